@@ -1,0 +1,80 @@
+// The stream-port base: a reader thread that fills a receive ring, reads served from that
+// ring, and a closing thread that reports a lost connection.
+#ifndef WY_THREADIO_H
+#define WY_THREADIO_H
+
+#include <atomic>
+#include <cstdint>
+
+#include "wyio.h"
+
+// Single-producer single-consumer byte ring: the reader thread pushes, the thread that
+// runs Read or ClearReceiveBuffer pops. One slot always stays free.
+class WyReceiveRing {
+public:
+    WyReceiveRing();
+    ~WyReceiveRing();
+    WyReceiveRing(const WyReceiveRing&) = delete;
+    WyReceiveRing& operator=(const WyReceiveRing&) = delete;
+
+    bool IsEmpty() const;
+    bool IsFull() const;
+    int Count() const;
+    void Push(char byte);  // producer; waits while the ring is full
+    char Pop();            // consumer; waits while the ring is empty
+    void Clear();          // consumer; drops every byte waiting now
+
+    static constexpr int kCapacity = 16384;
+
+private:
+    const std::int32_t capacity = kCapacity;
+    char* data;
+    std::atomic<std::uint32_t> readIndex{0};
+    std::atomic<std::uint32_t> writeIndex{0};
+};
+
+class WyThreadIO : public virtual WyIO {
+public:
+    WyThreadIO();
+    ~WyThreadIO() override;
+
+    virtual void StartReadThread();
+    virtual void StopReadThread();
+    virtual unsigned SetReadChunkSize(unsigned n);
+
+    int Read(char* buffer, int length, int timeoutMs) override;
+    void ClearReceiveBuffer() override;
+
+    bool IsReaderRunning() const;
+    bool IsCloserRunning() const;
+
+protected:
+    // Sets the stop flag and waits until the reader and the closing thread have ended.
+    // Every instantiated port class calls it first thing in its destructor: with virtual
+    // bases the most-derived part goes first, and a live reader calls its operations.
+    void StopThreads();
+    // Sets the stop flag and waits until the reader has ended (the transports' Close).
+    void StopReader();
+    const char* CancelFlag() const { return reinterpret_cast<const char*>(&stopFlag); }
+    void SetChunkSizeDirect(int n) { readChunkSize.store(n, std::memory_order_relaxed); }
+
+    WyReceiveRing* ring;
+    std::atomic<std::int32_t> readerStarts{0};
+    std::atomic<std::int32_t> readerEntered{0};
+    std::atomic<std::int32_t> readerExited{0};
+    std::atomic<char> stopFlag{0};
+    std::atomic<std::int32_t> readChunkSize{64};
+    std::atomic<std::int32_t> closerStarts{0};
+    std::atomic<std::int32_t> closerEntered{0};
+    std::atomic<std::int32_t> closerExited{0};
+
+private:
+    void readThreadFunc();
+    void StartCloseThread();
+    void closeThreadFunc();
+    void PollSleep();
+};
+
+static_assert(sizeof(std::atomic<char>) == 1, "the stop flag doubles as a one-byte cancel flag");
+
+#endif

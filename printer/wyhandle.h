@@ -1,0 +1,151 @@
+// The record behind the opaque printer handle, and the registry that decides which
+// handles are valid and keeps them alive while a call runs.
+#ifndef WY_HANDLE_H
+#define WY_HANDLE_H
+
+#include <cstdint>
+#include <exception>
+#include <mutex>
+
+#include "win/wyasyncfileio_win.h"
+#include "win/wybluetoothio_win.h"
+#include "win/wyprnio_win.h"
+#include "win/wysocketio_win.h"
+#include "win/wyusbvidpidio_win.h"
+#include "wyfileio.h"
+#include "wylabelprinter.h"
+#include "wyposprinter.h"
+
+// What the setter functions last sent; page layout reads part of it.
+struct WyPrinterSettings {
+    std::int32_t ticketIndex = 0;
+    std::int32_t textBaselineOffset = 3;
+    std::int32_t lineSpacing = 32;
+    std::int32_t charWidthScale = 0;
+    std::int32_t charHeightScale = 0;
+    std::int32_t charRightSpacing = 0;
+    std::int32_t cjkLeftSpacing = 0;
+    std::int32_t cjkRightSpacing = 0;
+    std::int32_t singleByteCellWidth = 12;
+    std::int32_t singleByteCellHeight = 24;
+    std::int32_t doubleByteCellWidth = 24;
+    std::int32_t doubleByteCellHeight = 24;
+    std::int32_t barcodeModuleWidth = 2;
+    std::int32_t barcodeHeight = 60;
+    std::int32_t hriPosition = 2;
+    std::int32_t hriFont = 0;
+    std::int32_t pageAreaX = 0;
+    std::int32_t pageAreaY = 0;
+    std::int32_t pageAreaWidth = 0;
+    std::int32_t pageAreaHeight = 0;
+    std::int32_t pageDirection = 0;
+};
+
+struct WyPrinterHandle {
+    WyPrinterHandle();
+    ~WyPrinterHandle();
+    WyPrinterHandle(const WyPrinterHandle&) = delete;
+    WyPrinterHandle& operator=(const WyPrinterHandle&) = delete;
+
+    WyMemoryIO memoryPort;
+    WyFileIO filePort;
+    WyComIO_win comPort;
+    WyUsbIO_win usbPort;
+    WyLptIO_win lptPort;
+    WyPrnIO_win prnPort;
+    WyTcpClientIO_win tcpPort;
+    WyUdpClientIO_win udpPort;
+    WyUsbBaseOnVidPidIO_win usbVidPidPort;
+    WyBtSppBaseIO_win btSppPort;
+    WyBtSppServerSocket_win btSppServer;
+    WyBleBaseIO_win blePort;
+    WyIO* currentPort = nullptr;  // the member that was opened; not owned
+    WyPosPrinter posPrinter;
+    WyLabelPrinter labelPrinter;
+    WyPrinterSettings settings;
+
+    // A new handle in zero-filled storage, or null when memory runs out.
+    static WyPrinterHandle* Create();
+    static void Destroy(WyPrinterHandle* handle);
+};
+
+class WyHandleRegistry {
+public:
+    WyHandleRegistry();
+    ~WyHandleRegistry();  // frees the tables; handles still registered are left alone
+    WyHandleRegistry(const WyHandleRegistry&) = delete;
+    WyHandleRegistry& operator=(const WyHandleRegistry&) = delete;
+
+    static WyHandleRegistry& Instance();
+
+    bool Add(WyPrinterHandle* h);
+    bool Acquire(WyPrinterHandle* h);
+    bool Release(WyPrinterHandle* h);
+    // The close's pair of releases in one step: the caller's reference, and the
+    // registration's reference unless an earlier close already dropped it. A close never
+    // drops a reference that another caller still holds.
+    bool ReleaseForClose(WyPrinterHandle* h);
+
+    int RegisteredCount();
+
+private:
+    int Find(WyPrinterHandle* h) const;
+    bool DropLocked(int slot, int references);
+
+    WyPrinterHandle** handles;
+    std::int32_t* refCounts;
+    bool* registrationHeld;
+    std::int32_t capacity;
+    std::mutex mutex;
+};
+
+// Runs body(handle) while holding a reference on a registered handle; failure for a null
+// or unregistered handle. Nothing thrown inside crosses the flat function boundary.
+template <typename R, typename F>
+R WyWithHandle(void* handle, R failure, F&& body) {
+    WyPrinterHandle* h = static_cast<WyPrinterHandle*>(handle);
+    WyHandleRegistry& registry = WyHandleRegistry::Instance();
+    if (!h || !registry.Acquire(h)) return failure;
+    R result = failure;
+    try {
+        result = body(*h);
+    } catch (const std::exception&) {
+        result = failure;
+    }
+    registry.Release(h);
+    return result;
+}
+
+// The common shape of every open function: open(handle) opens one member and returns its
+// WyIO part, or null when the open failed.
+template <typename F>
+void* WyOpenHandle(F&& open) {
+    WyPrinterHandle* h = nullptr;
+    try {
+        h = WyPrinterHandle::Create();
+        if (!h) return nullptr;
+        WyIO* port = open(*h);
+        if (!port) {
+            WyPrinterHandle::Destroy(h);
+            return nullptr;
+        }
+        h->currentPort = port;
+        // The printers get their port before the handle becomes visible to other threads.
+        h->posPrinter.SetIO(port);
+        h->labelPrinter.SetIO(port);
+        if (!WyHandleRegistry::Instance().Add(h)) {
+            port->CloseAndNotify();
+            WyPrinterHandle::Destroy(h);
+            return nullptr;
+        }
+        return h;
+    } catch (const std::exception&) {
+        if (h) {
+            if (h->currentPort) h->currentPort->CloseAndNotify();
+            WyPrinterHandle::Destroy(h);
+        }
+        return nullptr;
+    }
+}
+
+#endif

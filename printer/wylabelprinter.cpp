@@ -1,0 +1,3 @@
+#include "wylabelprinter.h"
+
+WyLabelPrinter::~WyLabelPrinter() = default;

@@ -1,0 +1,3 @@
+#include "wyposprinter.h"
+
+WyPosPrinter::~WyPosPrinter() = default;

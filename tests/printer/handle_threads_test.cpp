@@ -1,0 +1,57 @@
+// Flat calls on one handle from several threads while another thread closes it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "wyhandle.h"
+#include "wyprinter.h"
+#include "wytest.h"
+
+namespace {
+
+// A transport that several threads may write at once.
+struct SharedIO : WyIO {
+    std::atomic<bool> open{true};
+    std::atomic<int> bytes{0};
+    bool IsOpened() override { return open; }
+    void Close() override { open = false; }
+    int WriteOnce(const char*, int length, int) override {
+        if (!open) return WyIOResultFailed;
+        bytes += length;
+        return length;
+    }
+};
+
+}  // namespace
+
+TEST(HandleThreadsTest, CallsRacingWithCloseEitherWriteOrFailAndTheHandleGoesOnce) {
+    for (int round = 0; round < 50; ++round) {
+        SharedIO port;
+        void* h = WyOpenHandle([&](WyPrinterHandle&) -> WyIO* { return &port; });
+        ASSERT_NE(h, nullptr);
+        std::atomic<bool> go{false};
+        std::atomic<int> bad{0};
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 4; ++t) {
+            writers.emplace_back([&] {
+                while (!go) std::this_thread::yield();
+                for (int i = 0; i < 200; ++i) {
+                    int r = WyPort_Write(h, "abcd", 4, 10);
+                    if (r != 4 && r != -1) ++bad;
+                }
+            });
+        }
+        std::thread closer([&] {
+            while (!go) std::this_thread::yield();
+            WyPort_Close(h);
+            WyPort_Close(h);
+        });
+        go = true;
+        for (auto& w : writers) w.join();
+        closer.join();
+        EXPECT_EQ(bad.load(), 0);
+        EXPECT_EQ(WyHandleRegistry::Instance().RegisteredCount(), 0);
+    }
+}
