@@ -22,6 +22,14 @@ public:
 
     // -- Raster images
 
+    // Converts the image to a 1-bit raster and prints it in the given WyRasterKind form;
+    // dataSize is not read.
+    bool PrintImage(const unsigned char* pixels, int dataSize, int width, int height, int stride,
+                    int pixelFormat, int binarization, int rasterKind);
+    // Prints a 1-bit raster (bits right of width are cleared first) as one stream in one
+    // write under the long time-out.
+    bool PrintRaster(const unsigned char* bits, int rowBytes, int width, int rows, int kind);
+
     // -- Printer queries
 
     // The four real-time status bytes packed first byte lowest, or -1 on any failure.

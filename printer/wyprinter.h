@@ -109,6 +109,74 @@ WY_API int WyPos_QueryPrinterBufferEmpty(void* handle, int timeoutMs);
  * WyPrintResultNoPaper, WyPrintResultPrinterOffline, or a WyIOResult code. */
 WY_API int WyPos_QueryPrintResult(void* handle, int timeoutMs);
 
+/* ---- Images ---------------------------------------------------------------------- */
+
+/* How the caller's pixels are laid out: rows `stride` bytes apart, top row first. */
+typedef enum WyPixelFormat {
+    WyPixelFormatMonoMsb = 1, /* 1 bit, leftmost pixel in the top bit, 1 = black */
+    WyPixelFormatMonoLsb = 2, /* 1 bit, leftmost pixel in the lowest bit, 1 = black */
+    WyPixelFormatGray8 = 3,   /* 0 = black, 255 = white */
+    WyPixelFormatRgb24 = 4,
+    WyPixelFormatBgr24 = 5,
+    WyPixelFormatArgb32 = 6,
+    WyPixelFormatRgba32 = 7,
+    WyPixelFormatAbgr32 = 8,
+    WyPixelFormatBgra32 = 9
+} WyPixelFormat;
+
+/* How gray pixels become dots. */
+typedef enum WyBinarization {
+    WyBinarizationDithering = 0,
+    WyBinarizationThresholding = 1
+} WyBinarization;
+
+/* The receipt printers' raster command forms. */
+typedef enum WyRasterKind {
+    WyRasterKindStandard = 0,  /* "StandardRasterCmd": GS v 0 in bands of 24 rows */
+    WyRasterKindCompress1 = 1, /* "CompressRasterCmd1": one run-length coded command per line */
+    WyRasterKindCompress2 = 2  /* "CompressRasterCmd2": one JBIG coded command per band */
+} WyRasterKind;
+
+/* Converts the image to dots and sends it in one write; 1 if every byte was written.
+ * dataSize is not read: the buffer must hold height rows stride bytes apart. */
+WY_API int WyPos_PrintImage(void* handle, const unsigned char* pixels, int dataSize, int width,
+                            int height, int stride, int pixelFormat, int binarization,
+                            int rasterKind);
+
+/* ---- Label commands ---------------------------------------------------------------- */
+
+/* Coordinates and sizes are dots on the label page. Each returns 1 if every byte of its
+ * command was written. */
+WY_API int WyLabel_EnableLabelMode(void* handle);
+WY_API int WyLabel_DisableLabelMode(void* handle);
+WY_API int WyLabel_CalibrateLabel(void* handle);
+WY_API int WyLabel_FeedLabel(void* handle);
+WY_API int WyLabel_PageBegin(void* handle, int x, int y, int width, int height, int rotation);
+WY_API int WyLabel_PageBegin_Alias(void* handle, int x, int y, int width, int height, int rotation);
+WY_API int WyLabel_PageEnd(void* handle);
+WY_API int WyLabel_PageEnd_Alias(void* handle);
+/* Prints the page n times. */
+WY_API int WyLabel_PagePrint(void* handle, int n);
+WY_API int WyLabel_PagePrint_Alias(void* handle, int n);
+/* The far corner is (x + width, y + height). */
+WY_API int WyLabel_DrawRect(void* handle, int x, int y, int width, int height, int lineWidth,
+                            int color);
+WY_API int WyLabel_DrawRect_Alias(void* handle, int x, int y, int width, int height,
+                                  int lineWidth, int color);
+/* The text goes out in GBK; 0 and nothing sent when it cannot be converted. */
+WY_API int WyLabel_DrawText(void* handle, int x, int y, int font, int style, const wchar_t* text);
+WY_API int WyLabel_DrawText_Alias(void* handle, int x, int y, int font, int style,
+                                  const wchar_t* text);
+/* data goes out unchanged. */
+WY_API int WyLabel_DrawBarcode(void* handle, int x, int y, int type, int height, int moduleWidth,
+                               int rotation, const char* data);
+WY_API int WyLabel_DrawBarcode_Alias(void* handle, int x, int y, int type, int height,
+                                     int moduleWidth, int rotation, const char* data);
+/* The image as the page's bitmap; dataSize is not read (see WyPos_PrintImage). */
+WY_API int WyLabel_DrawImage(void* handle, int x, int y, const unsigned char* pixels, int dataSize,
+                             int width, int height, int stride, int pixelFormat,
+                             int binarization);
+
 #ifdef __cplusplus
 }
 #endif
