@@ -127,7 +127,8 @@ unsigned char* WyImage_Threshold(const unsigned char* gray, int width, int heigh
         const unsigned char* row = gray + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < width; ++x) sum += row[x];
     }
-    const double mean = static_cast<double>(sum) / width / height;
+    // An image without pixels has no mean; nothing is compared then.
+    const double mean = width > 0 && height > 0 ? static_cast<double>(sum) / width / height : 0.0;
     // A pixel at the mean prints only when it is darker than mid-gray: a uniform white
     // image stays white and a uniform black one prints black.
     bool black[256];

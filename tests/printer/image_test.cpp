@@ -177,8 +177,12 @@ TEST(WyImageTest, GrayValueWeighsGreenRedThenBlueAndTruncates) {
         ASSERT_TRUE(g);
         ASSERT_TRUE(g.get()[0] == v || g.get()[0] == v - 1) << v;
         if (g.get()[0] == v - 1) ++lowered;
-        if (v == 1 || v == 2 || v == 4 || v == 8 || v == 11 || v == 128) EXPECT_EQ(g.get()[0], v - 1) << v;
-        if (v == 0 || v == 10 || v == 255) EXPECT_EQ(g.get()[0], v) << v;
+        if (v == 1 || v == 2 || v == 4 || v == 8 || v == 11 || v == 128) {
+            EXPECT_EQ(g.get()[0], v - 1) << v;
+        }
+        if (v == 0 || v == 10 || v == 255) {
+            EXPECT_EQ(g.get()[0], v) << v;
+        }
     }
     EXPECT_EQ(lowered, 65);
 

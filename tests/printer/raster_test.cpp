@@ -378,7 +378,9 @@ TEST(WyRasterTest, FieldLimitsOfEachForm) {
             : c.kind == WyRasterKindCompress1 ? WyRaster_BuildCompressCmd1(c.rowBytes, 1, zeros.data(), &size)
                                               : WyRaster_BuildCompressCmd2(c.rowBytes, 1, zeros.data(), 24, &size));
         EXPECT_EQ(static_cast<bool>(stream), c.builds);
-        if (!c.builds) EXPECT_EQ(size, -7);
+        if (!c.builds) {
+            EXPECT_EQ(size, -7);
+        }
     }
     FilePrinter printer;
     EXPECT_EQ(WyPos_PrintImage(printer.Handle(), zeros.data(), 0, 8, 1, 65536, WyPixelFormatMonoMsb,
