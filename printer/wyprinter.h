@@ -98,6 +98,60 @@ WY_API void WyPort_DiscoverBleDevices(int timeoutMs, int* stopFlag, WyBleDeviceF
 WY_API void WyPort_DiscoverBtDevices(int timeoutMs, int* stopFlag, WyBtDeviceFoundCallback callback,
                                      void* user);
 
+/* ---- Receipt commands ----------------------------------------------------------------- */
+
+typedef enum WyAlign {
+    WyAlignLeft = 0,
+    WyAlignCenter = 1,
+    WyAlignRight = 2
+} WyAlign;
+
+/* Selected before text of the matching encoding. */
+typedef enum WyCjkEncoding {
+    WyCjkEncodingGbk = 0,
+    WyCjkEncodingUtf8 = 1
+} WyCjkEncoding;
+
+/* Where the human-readable text of a barcode prints. */
+typedef enum WyHri {
+    WyHriNone = 0,
+    WyHriAbove = 1,
+    WyHriBelow = 2,
+    WyHriBoth = 3
+} WyHri;
+
+typedef enum WyHriFont {
+    WyHriFontA = 0,
+    WyHriFontB = 1
+} WyHriFont;
+
+/* QR error-correction levels. */
+typedef enum WyQrLevel {
+    WyQrLevelL = 1,
+    WyQrLevelM = 2,
+    WyQrLevelQ = 3,
+    WyQrLevelH = 4
+} WyQrLevel;
+
+typedef enum WyPrintDensity {
+    WyPrintDensityLight = 0,
+    WyPrintDensityNormal = 1,
+    WyPrintDensityDark = 2
+} WyPrintDensity;
+
+/* Barcode systems of WyPos_PrintBarcode. */
+typedef enum WyBarcodeSystem {
+    WyBarcodeUpcA = 65,
+    WyBarcodeUpcE = 66,
+    WyBarcodeEan13 = 67,
+    WyBarcodeEan8 = 68,
+    WyBarcodeCode39 = 69,
+    WyBarcodeItf = 70,
+    WyBarcodeCodabar = 71,
+    WyBarcodeCode93 = 72,
+    WyBarcodeCode128 = 73
+} WyBarcodeSystem;
+
 #ifdef __cplusplus
 }
 #endif
