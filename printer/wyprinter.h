@@ -98,6 +98,159 @@ WY_API void WyPort_DiscoverBleDevices(int timeoutMs, int* stopFlag, WyBleDeviceF
 WY_API void WyPort_DiscoverBtDevices(int timeoutMs, int* stopFlag, WyBtDeviceFoundCallback callback,
                                      void* user);
 
+/* ---- Receipt commands ----------------------------------------------------------------- */
+
+/* Each returns 1 when every byte of its command was written, else 0; a function given a
+ * null text, data or array it would read sends nothing and returns 0. Numbers shown as one
+ * byte go out as their low 8 bits. */
+
+typedef enum WyAlign {
+    WyAlignLeft = 0,
+    WyAlignCenter = 1,
+    WyAlignRight = 2
+} WyAlign;
+
+/* Selected before text of the matching encoding. */
+typedef enum WyCjkEncoding {
+    WyCjkEncodingGbk = 0,
+    WyCjkEncodingUtf8 = 1
+} WyCjkEncoding;
+
+/* Where the human-readable text of a barcode prints. */
+typedef enum WyHri {
+    WyHriNone = 0,
+    WyHriAbove = 1,
+    WyHriBelow = 2,
+    WyHriBoth = 3
+} WyHri;
+
+typedef enum WyHriFont {
+    WyHriFontA = 0,
+    WyHriFontB = 1
+} WyHriFont;
+
+/* QR error-correction levels. */
+typedef enum WyQrLevel {
+    WyQrLevelL = 1,
+    WyQrLevelM = 2,
+    WyQrLevelQ = 3,
+    WyQrLevelH = 4
+} WyQrLevel;
+
+typedef enum WyPrintDensity {
+    WyPrintDensityLight = 0,
+    WyPrintDensityNormal = 1,
+    WyPrintDensityDark = 2
+} WyPrintDensity;
+
+/* Barcode systems of WyPos_PrintBarcode. */
+typedef enum WyBarcodeSystem {
+    WyBarcodeUpcA = 65,
+    WyBarcodeUpcE = 66,
+    WyBarcodeEan13 = 67,
+    WyBarcodeEan8 = 68,
+    WyBarcodeCode39 = 69,
+    WyBarcodeItf = 70,
+    WyBarcodeCodabar = 71,
+    WyBarcodeCode93 = 72,
+    WyBarcodeCode128 = 73
+} WyBarcodeSystem;
+
+/* Paper, cutter, drawer, beeper and mode. */
+WY_API int WyPos_ResetPrinter(void* handle);
+WY_API int WyPos_ResetPrinter_Alias(void* handle);
+WY_API int WyPos_PrintSelfTestPage(void* handle);
+/* Leaves page mode. */
+WY_API int WyPos_SelectStandardMode(void* handle);
+WY_API int WyPos_SelectStandardMode_Alias(void* handle);
+WY_API int WyPos_FeedLines(void* handle, int n);
+WY_API int WyPos_FeedLines_Alias(void* handle, int n);
+WY_API int WyPos_FeedDots(void* handle, int n);
+WY_API int WyPos_FeedDots_Alias(void* handle, int n);
+WY_API int WyPos_FullCutPaper(void* handle);
+WY_API int WyPos_HalfCutPaper(void* handle);
+/* Feeds to the cutting position, then cuts partially. */
+WY_API int WyPos_FeedAndHalfCutPaper(void* handle);
+WY_API int WyPos_FeedAndHalfCutPaper_Alias(void* handle);
+/* m: drawer connector (0 or 1); t1, t2: the pulse's on and off times in printer units. */
+WY_API int WyPos_KickOutDrawer(void* handle, int m, int t1, int t2);
+WY_API int WyPos_KickOutDrawer_Alias(void* handle, int m, int t1, int t2);
+/* The duration goes out in units of 100 ms, truncated. */
+WY_API int WyPos_Beep(void* handle, int count, int durationMs);
+WY_API int WyPos_Beep_Alias(void* handle, int count, int durationMs);
+
+/* Character and line format. */
+WY_API int WyPos_SetAlignment(void* handle, int alignment); /* a WyAlign code */
+WY_API int WyPos_SetAlignment_Alias(void* handle, int alignment);
+WY_API int WyPos_SetLeftMargin(void* handle, int n);
+WY_API int WyPos_SetLeftMargin_Alias(void* handle, int n);
+WY_API int WyPos_SetAbsoluteHorizontalPosition(void* handle, int x);
+WY_API int WyPos_SetAbsoluteHorizontalPosition_Alias(void* handle, int x);
+WY_API int WyPos_SetLineSpacing(void* handle, int n);
+WY_API int WyPos_SetLineSpacing_Alias(void* handle, int n);
+WY_API int WyPos_SetCharRightSpacing(void* handle, int n);
+/* Scales 0 to 7; only their low three bits are sent. */
+WY_API int WyPos_SetCharSize(void* handle, int widthScale, int heightScale);
+WY_API int WyPos_SetCharSize_Alias(void* handle, int widthScale, int heightScale);
+WY_API int WyPos_SetEmphasized(void* handle, int n);
+WY_API int WyPos_SetEmphasized_Alias(void* handle, int n);
+/* Sets the underline of single-byte and of CJK characters (two commands). */
+WY_API int WyPos_SetUnderline(void* handle, int n);
+WY_API int WyPos_SetUnderline_Alias(void* handle, int n);
+WY_API int WyPos_EnableCjkMode(void* handle);
+WY_API int WyPos_EnableCjkMode_Alias(void* handle);
+WY_API int WyPos_SelectCjkEncoding(void* handle, int encoding); /* a WyCjkEncoding code */
+WY_API int WyPos_SelectCjkEncoding_Alias(void* handle, int encoding);
+WY_API int WyPos_SetCjkCharSpacing(void* handle, int left, int right);
+
+/* Barcodes and QR codes. */
+WY_API int WyPos_SetBarcodeHeight(void* handle, int n);
+WY_API int WyPos_SetBarcodeHeight_Alias(void* handle, int n);
+WY_API int WyPos_SetBarcodeModuleWidth(void* handle, int n);
+WY_API int WyPos_SetBarcodeModuleWidth_Alias(void* handle, int n);
+WY_API int WyPos_SetBarcodeHriPosition(void* handle, int n); /* a WyHri code */
+WY_API int WyPos_SetBarcodeHriPosition_Alias(void* handle, int n);
+WY_API int WyPos_SetBarcodeHriFont(void* handle, int n); /* a WyHriFont code */
+/* system: a WyBarcodeSystem code; data: at most 255 bytes. */
+WY_API int WyPos_PrintBarcode(void* handle, int system, const char* data);
+/* ecLevel: a WyQrLevel code. */
+WY_API int WyPos_PrintQRCode(void* handle, int moduleSize, int ecLevel, const char* data);
+/* The text goes out as UTF-8. */
+WY_API int WyPos_PrintQRCodeByVersion(void* handle, int version, int ecLevel, const wchar_t* text);
+WY_API int WyPos_PrintQRCodeByVersion_Alias(void* handle, int version, int ecLevel,
+                                            const wchar_t* text);
+/* Prints count horizontal segments of one dot row, from starts[i] to ends[i]; count is
+ * sent as its low byte, and neither array is read when that is 0. */
+WY_API int WyPos_PrintLineSegments(void* handle, int count, const int* starts, const int* ends);
+WY_API int WyPos_PrintLineSegments_Alias(void* handle, int count, const int* starts,
+                                         const int* ends);
+
+/* Black-mark paper. */
+WY_API int WyPos_EnableBlackMarkMode(void* handle);
+WY_API int WyPos_DisableBlackMarkMode(void* handle);
+/* The longest feed, in millimetres, while searching for the mark. */
+WY_API int WyPos_SetBlackMarkFindLength(void* handle, int mm);
+WY_API int WyPos_FindBlackMark(void* handle);
+/* A negative offset moves the position backwards. */
+WY_API int WyPos_SetBlackMarkPaperPrintPosition(void* handle, int offset);
+WY_API int WyPos_SetBlackMarkPaperCutPosition(void* handle, int offset);
+WY_API int WyPos_FullCutBlackMarkPaper(void* handle);
+WY_API int WyPos_HalfCutBlackMarkPaper(void* handle);
+
+/* Text blocks: the narrow text goes out unchanged, the wide texts as GBK or UTF-8 (0 and
+ * nothing sent when the text cannot be converted). Select the printer's encoding first. */
+WY_API int WyPos_PrintTextA(void* handle, const char* text);
+WY_API int WyPos_PrintTextGbkW(void* handle, const wchar_t* text);
+WY_API int WyPos_PrintTextUtf8W(void* handle, const wchar_t* text);
+WY_API int WyPos_PrintTextUtf8W_Alias(void* handle, const wchar_t* text);
+
+/* Print speed, density and heating. */
+WY_API int WyPos_SetPrintSpeed(void* handle, int mmPerSecond);
+WY_API int WyPos_SetPrintDensity(void* handle, int density); /* a WyPrintDensity code */
+WY_API int WyPos_SetPrintHeatPara(void* handle, int heatDots, int heatOnTimeUs, int heatOffTimeUs);
+WY_API int WyPos_SetPrintHeatPara_Alias(void* handle, int heatDots, int heatOnTimeUs,
+                                        int heatOffTimeUs);
+
 /* ---- Printer queries ------------------------------------------------------------------ */
 
 /* The four real-time status bytes packed into one int32 (first byte in bits 0 to 7), or -1. */
