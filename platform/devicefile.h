@@ -41,7 +41,7 @@ public:
     bool hasTimeouts = false;
     COMMTIMEOUTS timeouts{};
     bool dcbSet = false;
-    DCB dcb{};  // the settings last applied, for what termios cannot hold
+    DCB dcb{};  // the settings last applied
     DWORD commMask = 0;
     std::vector<PendingOperation> pending;
 

@@ -149,18 +149,20 @@ BOOL GetCommState(HANDLE hFile, LPDCB lpDCB) {
     if (!device) return FALSE;
     if (!lpDCB) return Fail(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> lock(device->mutex);
+    // Once set, the line is what the control block said, as a serial driver keeps it (some
+    // ttys, a pseudo-terminal for one, hold no character size or parity of their own).
+    if (device->dcbSet) {
+        *lpDCB = device->dcb;
+        return TRUE;
+    }
     struct termios2 t;
     if (::ioctl(device->fd, TCGETS2, &t) != 0) return Fail(wyplatform::ErrorFromErrno(errno));
     DCB dcb{};
-    if (device->dcbSet) {
-        dcb = device->dcb;  // what termios cannot hold: line control, DSR flow, limits
-    } else {
-        dcb.fOutxCtsFlow = (t.c_cflag & CRTSCTS) != 0;
-        dcb.fDtrControl = DTR_CONTROL_ENABLE;
-        dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    }
     dcb.DCBlength = sizeof(DCB);
     dcb.fBinary = 1;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fOutxCtsFlow = (t.c_cflag & CRTSCTS) != 0;
     unsigned rateBits = t.c_cflag & CBAUD;
     dcb.BaudRate = t.c_ospeed;
     for (const StandardRate& r : kStandardRates)
@@ -174,7 +176,7 @@ BOOL GetCommState(HANDLE hFile, LPDCB lpDCB) {
     if (!(t.c_cflag & PARENB)) dcb.Parity = NOPARITY;
     else if (t.c_cflag & CMSPAR) dcb.Parity = (t.c_cflag & PARODD) ? MARKPARITY : SPACEPARITY;
     else dcb.Parity = (t.c_cflag & PARODD) ? ODDPARITY : EVENPARITY;
-    dcb.fParity = (t.c_iflag & INPCK) != 0 || (device->dcbSet && device->dcb.fParity);
+    dcb.fParity = (t.c_iflag & INPCK) != 0;
     dcb.StopBits = !(t.c_cflag & CSTOPB) ? ONESTOPBIT : dcb.ByteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS;
     dcb.fOutX = (t.c_iflag & IXON) != 0;
     dcb.fInX = (t.c_iflag & IXOFF) != 0;
