@@ -9,6 +9,7 @@
 
 #include "devicetest.h"
 #include "platform/setupapi.h"
+#include "platform/winsock.h"
 #include "win/wyenumerators_win.h"
 #include "wyprinter.h"
 
@@ -305,4 +306,33 @@ TEST(EnumeratorTest, FlatEnumerationsReturnTheWideLists) {
     EXPECT_EQ(WyPort_EnumCom(nullptr, 8192, &needed), 0);
     EXPECT_EQ(needed, static_cast<int>(7 * sizeof(wchar_t)));
     EXPECT_EQ(WyPort_EnumLpt(buffer, sizeof buffer, nullptr), 1);
+}
+
+TEST(EnumeratorTest, HostAddressesAreTheLookUpOfTheOwnHostName) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    char host[300] = {0};
+    ASSERT_EQ(gethostname(host, sizeof host), 0);
+    std::string expected;
+    if (struct hostent* entry = gethostbyname(host)) {
+        for (char** a = entry->h_addr_list; *a; ++a) {
+            struct in_addr ip;
+            std::memcpy(&ip, *a, sizeof ip);
+            expected += std::string(inet_ntoa(ip)) + "|";
+        }
+    }
+    ASSERT_FALSE(expected.empty());
+    char list[200] = {0};
+    int needed = 0;
+    WyHostIPEnumerator_win hostIps;
+    EXPECT_GE(hostIps.Enumerate(list, sizeof list, &needed), 1);
+    EXPECT_EQ(Narrow(list, sizeof list), expected + "|");
+    // Inside the private namespace only loopback is up, and the own name then gives it.
+    EXPECT_EQ(expected, "127.0.0.1|");
+    wchar_t wide[50] = {0};
+    EXPECT_EQ(hostIps.EnumerateW(wide, sizeof wide, &needed), 1);
+    EXPECT_EQ(WideNames(wide), std::vector<std::wstring>{L"127.0.0.1"});
+    EXPECT_EQ(needed, static_cast<int>(11 * sizeof(wchar_t)));
+    WSACleanup();
 }
