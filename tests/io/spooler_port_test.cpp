@@ -28,7 +28,7 @@ protected:
     // A fresh raw queue for each test, so that job lists do not mix.
     std::string AddQueue(LoopbackPrinter& printer) {
         std::string name = "Receipt" + std::to_string(++queues);
-        EXPECT_TRUE(cups->AddRawQueue(name, printer.Port()));
+        EXPECT_TRUE(cups->AddRawQueue(name, printer.Port())) << cups->Error();
         return name;
     }
 

@@ -10,10 +10,12 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -95,6 +97,17 @@ int Run(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool Accepts(const std::string& socketPath) {
+    int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(s);
+    return ok;
+}
+
 const char* JobState(ipp_jstate_t state) {
     switch (state) {
     case IPP_JSTATE_PENDING: return "pending";
@@ -151,10 +164,11 @@ PrivateCups::PrivateCups() {
     ::setenv("CUPS_SERVER", socketPath.c_str(), 1);
     cupsSetServer(nullptr);  // forget a server libcups may have cached for this thread
 
+    // Ready once its socket takes connections.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
-        if (Run({"lpstat", "-r"}) == 0) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (Accepts(socketPath)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     error = "cupsd did not start: " + ReadFile(t + "/log/error_log");
 }
@@ -170,7 +184,9 @@ PrivateCups::~PrivateCups() {
 }
 
 bool PrivateCups::AddRawQueue(const std::string& name, int port) {
-    return Run({"lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port)}) == 0;
+    if (Run({"lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port)}) == 0) return true;
+    error = "lpadmin failed: " + ReadFile(dir.Path() + "/log/error_log");
+    return false;
 }
 
 std::vector<CupsJob> PrivateCups::Jobs(const std::string& queue) {
