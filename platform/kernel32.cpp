@@ -35,8 +35,8 @@ public:
     std::atomic<bool> signaled;
 };
 
-void SignalEvent(HANDLE handle) {
-    if (auto event = wyplatform::Find<Event>(handle)) event->signaled.store(true);
+void SignalEvent(HANDLE handle, bool signaled = true) {
+    if (auto event = wyplatform::Find<Event>(handle)) event->signaled.store(signaled);
 }
 
 void Publish(OVERLAPPED* overlapped, HANDLE event, DWORD error, DWORD bytes) {
@@ -164,7 +164,7 @@ BOOL StartOperation(HANDLE handle, wyplatform::PendingOperation op, LPDWORD byte
     op.event = overlapped->hEvent;
     overlapped->InternalHigh = 0;
     __atomic_store_n(&overlapped->Internal, static_cast<ULONG_PTR>(STATUS_PENDING), __ATOMIC_RELEASE);
-    if (auto event = wyplatform::Find<Event>(op.event)) event->signaled.store(false);
+    SignalEvent(op.event, false);
     DWORD error = ERROR_SUCCESS;
     if (Advance(*device, op, &error)) {
         Publish(overlapped, op.event, error, op.done);
@@ -380,25 +380,23 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState
     return wyplatform::AddObject(std::make_shared<Event>(bManualReset != FALSE, bInitialState != FALSE));
 }
 
-BOOL SetEvent(HANDLE hEvent) {
+namespace {
+
+BOOL SetEventState(HANDLE hEvent, bool signaled) {
     auto event = wyplatform::Find<Event>(hEvent);
     if (!event) {
         lastError = ERROR_INVALID_HANDLE;
         return FALSE;
     }
-    event->signaled.store(true);
+    event->signaled.store(signaled);
     return TRUE;
 }
 
-BOOL ResetEvent(HANDLE hEvent) {
-    auto event = wyplatform::Find<Event>(hEvent);
-    if (!event) {
-        lastError = ERROR_INVALID_HANDLE;
-        return FALSE;
-    }
-    event->signaled.store(false);
-    return TRUE;
-}
+}  // namespace
+
+BOOL SetEvent(HANDLE hEvent) { return SetEventState(hEvent, true); }
+
+BOOL ResetEvent(HANDLE hEvent) { return SetEventState(hEvent, false); }
 
 DWORD GetLastError() { return lastError; }
 

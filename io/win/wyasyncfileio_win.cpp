@@ -53,8 +53,10 @@ void AsyncFileIOBase_win::OpenDevice(const char* path) {
                              FILE_FLAG_OVERLAPPED, nullptr));
 }
 
-int AsyncFileIOBase_win::WriteOnce(const char* data, int length, int timeoutMs) {
+int AsyncFileIOBase_win::RunOverlapped(bool isWrite, char* buffer, int length,
+                                       const std::function<bool(DWORD, int*)>& giveUp) {
     if (length < 0) return WyIOResultFailed;
+    const char* what = isWrite ? "Write" : "Read";
     DWORD bytes = 0;
     OVERLAPPED overlapped;
     std::memset(&overlapped, 0, sizeof overlapped);
@@ -63,85 +65,24 @@ int AsyncFileIOBase_win::WriteOnce(const char* data, int length, int timeoutMs) 
         DebugOutput("CreateEvent failed");
         return 0;
     }
-    if (WriteFile(handle.load(), data, static_cast<DWORD>(length), &bytes, &overlapped)) {
+    BOOL done = isWrite ? WriteFile(handle.load(), buffer, static_cast<DWORD>(length), &bytes, &overlapped)
+                        : ReadFile(handle.load(), buffer, static_cast<DWORD>(length), &bytes, &overlapped);
+    if (done) {
         CloseHandle(overlapped.hEvent);
         return static_cast<int>(bytes);
     }
     int result;
     DWORD error = GetLastError();
     if (error != ERROR_IO_PENDING) {
-        DebugOutput("Write failed on error %d\r\n", static_cast<int>(error));
-        CancelIo(handle.load());
-        result = WyIOResultFailed;
-    } else {
-        DWORD start = timeGetTime();
-        if (handle.load() == INVALID_HANDLE_VALUE) {
-            DebugOutput("Write exit on closed\r\n");
-            result = WyIOResultFailed;
-        } else {
-            for (;;) {
-                if (timeGetTime() - start > static_cast<DWORD>(timeoutMs)) {
-                    CancelIo(handle.load());
-                    DebugOutput("Write canceled on timeout %d. Writted bytes %d.\r\n", timeoutMs,
-                                static_cast<int>(bytes));
-                    result = static_cast<int>(bytes);
-                    break;
-                }
-                if (GetOverlappedResult(handle.load(), &overlapped, &bytes, FALSE)) {
-                    result = static_cast<int>(bytes);
-                    break;
-                }
-                error = GetLastError();
-                if (error == ERROR_IO_INCOMPLETE) {
-                    Sleep(1);
-                    if (handle.load() == INVALID_HANDLE_VALUE) {
-                        DebugOutput("Write exit on closed\r\n");
-                        result = WyIOResultFailed;
-                        break;
-                    }
-                    continue;
-                }
-                DebugOutput("Write failed on error %d\r\n", static_cast<int>(error));
-                result = WyIOResultFailed;
-                break;
-            }
-        }
-    }
-    WaitUntilCompleted(&overlapped);
-    CloseHandle(overlapped.hEvent);
-    return result;
-}
-
-int AsyncFileIOBase_win::ReadOnce(char* buffer, int length, int, const char* cancelFlag) {
-    if (length < 0) return WyIOResultFailed;
-    DWORD bytes = 0;
-    OVERLAPPED overlapped;
-    std::memset(&overlapped, 0, sizeof overlapped);
-    overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!overlapped.hEvent) {
-        DebugOutput("CreateEvent failed");
-        return 0;
-    }
-    if (ReadFile(handle.load(), buffer, static_cast<DWORD>(length), &bytes, &overlapped)) {
-        CloseHandle(overlapped.hEvent);
-        return static_cast<int>(bytes);
-    }
-    int result;
-    DWORD error = GetLastError();
-    if (error != ERROR_IO_PENDING) {
-        DebugOutput("Read failed on error %d\r\n", static_cast<int>(error));
+        DebugOutput("%s failed on error %d\r\n", what, static_cast<int>(error));
         CancelIo(handle.load());
         result = WyIOResultFailed;
     } else if (handle.load() == INVALID_HANDLE_VALUE) {
-        DebugOutput("Read exit on closed\r\n");
+        DebugOutput("%s exit on closed\r\n", what);
         result = WyIOResultFailed;
     } else {
         for (;;) {
-            if (WyCancelRequested(cancelFlag)) {
-                CancelIo(handle.load());
-                result = static_cast<int>(bytes);
-                break;
-            }
+            if (giveUp(bytes, &result)) break;
             if (GetOverlappedResult(handle.load(), &overlapped, &bytes, FALSE)) {
                 result = static_cast<int>(bytes);
                 break;
@@ -150,13 +91,13 @@ int AsyncFileIOBase_win::ReadOnce(char* buffer, int length, int, const char* can
             if (error == ERROR_IO_INCOMPLETE) {
                 Sleep(1);
                 if (handle.load() == INVALID_HANDLE_VALUE) {
-                    DebugOutput("Read exit on closed\r\n");
+                    DebugOutput("%s exit on closed\r\n", what);
                     result = WyIOResultFailed;
                     break;
                 }
                 continue;
             }
-            DebugOutput("Read failed on error %d\r\n", static_cast<int>(error));
+            DebugOutput("%s failed on error %d\r\n", what, static_cast<int>(error));
             result = WyIOResultFailed;
             break;
         }
@@ -164,6 +105,33 @@ int AsyncFileIOBase_win::ReadOnce(char* buffer, int length, int, const char* can
     WaitUntilCompleted(&overlapped);
     CloseHandle(overlapped.hEvent);
     return result;
+}
+
+int AsyncFileIOBase_win::WriteOnce(const char* data, int length, int timeoutMs) {
+    bool started = false;
+    DWORD start = 0;
+    // The time-out is unsigned: -1 never passes.
+    return RunOverlapped(true, const_cast<char*>(data), length, [&](DWORD bytes, int* result) {
+        if (!started) {
+            start = timeGetTime();
+            started = true;
+        }
+        if (timeGetTime() - start <= static_cast<DWORD>(timeoutMs)) return false;
+        CancelIo(handle.load());
+        DebugOutput("Write canceled on timeout %d. Writted bytes %d.\r\n", timeoutMs, static_cast<int>(bytes));
+        *result = static_cast<int>(bytes);
+        return true;
+    });
+}
+
+int AsyncFileIOBase_win::ReadOnce(char* buffer, int length, int, const char* cancelFlag) {
+    // No time-out: the read waits until data comes, the flag is set or the port closes.
+    return RunOverlapped(false, buffer, length, [&](DWORD bytes, int* result) {
+        if (!WyCancelRequested(cancelFlag)) return false;
+        CancelIo(handle.load());
+        *result = static_cast<int>(bytes);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #define WY_ASYNCFILEIO_WIN_H
 
 #include <atomic>
+#include <functional>
 
 #include "platform/kernel32.h"
 #include "wydeviceio.h"
@@ -27,6 +28,13 @@ protected:
 
     // Read again on every poll: a close on another thread ends a pending call.
     std::atomic<HANDLE> handle{INVALID_HANDLE_VALUE};
+
+private:
+    // One overlapped write or read, polled until it completes, fails or finds the handle
+    // closed; giveUp, asked before each poll with the bytes reported so far, cancels it
+    // and sets the result when the caller stops waiting.
+    int RunOverlapped(bool isWrite, char* buffer, int length,
+                      const std::function<bool(DWORD, int*)>& giveUp);
 };
 
 class WyComIO_win : public AsyncFileIOBase_win, public WyComIO {

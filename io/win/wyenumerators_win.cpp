@@ -6,6 +6,7 @@
 
 #include "platform/kernel32.h"
 #include "platform/setupapi.h"
+#include "platform/winsock.h"
 #include "platform/winspool.h"
 
 namespace {
@@ -129,5 +130,21 @@ int WyUsbVidPidEnumerator_win::Enumerate(char* buffer, unsigned size, int* neede
         std::snprintf(text, sizeof text, "VID:0x%04X,PID:0x%04X", vendor, product);
         list.Append(text);
     });
+    return Finish(list, needed);
+}
+
+int WyHostIPEnumerator_win::Enumerate(char* buffer, unsigned size, int* needed) {
+    WyNameListWriter list(buffer, size);
+    char host[300];
+    std::memset(host, 0, sizeof host);
+    if (gethostname(host, sizeof host) == 0) {
+        if (struct hostent* entry = gethostbyname(host)) {
+            for (char** address = entry->h_addr_list; *address; ++address) {
+                struct in_addr ip;
+                std::memcpy(&ip, *address, sizeof ip);
+                list.Append(inet_ntoa(ip));
+            }
+        }
+    }
     return Finish(list, needed);
 }

@@ -1,5 +1,5 @@
-// The enumerators of the serial, parallel, USB printer and spooler ports, and of the USB
-// printers' vendor and product ids.
+// The enumerators of the serial, parallel, USB printer and spooler ports, of the USB
+// printers' vendor and product ids, and of the host's own addresses.
 #ifndef WY_ENUMERATORS_WIN_H
 #define WY_ENUMERATORS_WIN_H
 
@@ -28,6 +28,12 @@ public:
 class WyUsbVidPidEnumerator_win : public WyUsbVidPidEnumerator {
 public:
     using WyUsbVidPidEnumerator::WyUsbVidPidEnumerator;
+    int Enumerate(char* buffer, unsigned size, int* needed) override;
+};
+
+// The host's IPv4 addresses in dotted form. The caller has started Windows sockets.
+class WyHostIPEnumerator_win : public WyHostIPEnumerator {
+public:
     int Enumerate(char* buffer, unsigned size, int* needed) override;
 };
 
