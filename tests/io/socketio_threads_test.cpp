@@ -76,6 +76,26 @@ std::string PointerText(const void* p) {
     return text;
 }
 
+// Opens the port to the listener and accepts the connection (not Ok when either failed).
+TcpPeer OpenTo(TcpProbe& port, TcpListener& printer) {
+    if (!port.Open(nullptr, "127.0.0.1", printer.Port(), 2000)) return TcpPeer();
+    return printer.Accept();
+}
+
+// A TCP port whose callbacks are watched, connected to a loopback printer.
+struct WatchedConnection {
+    TcpListener printer;
+    TcpProbe port;
+    Seen seen;
+    TcpPeer connection;
+
+    WatchedConnection() { seen.Watch(port); }
+    bool Open() {
+        connection = OpenTo(port, printer);
+        return connection.Ok();
+    }
+};
+
 int GetRawInt(int fd, int level, int name) {
     int value = -1;
     socklen_t size = sizeof value;
@@ -193,28 +213,24 @@ TEST(TcpPortTest, ConnectGivesUpAfterTheOpensTimeout) {
 
 TEST(TcpPortTest, PrinterClosingTheConnectionClosesThePortThroughTheClosingThread) {
     WY_REQUIRE_PRIVATE_NETWORK();
-    TcpListener printer;
-    TcpProbe port;
-    Seen seen;
-    seen.Watch(port);
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(port.Open(nullptr, "127.0.0.1", printer.Port(), 2000));
-    TcpPeer connection = printer.Accept();
-    ASSERT_TRUE(connection.Send("x"));
-    ASSERT_TRUE(WaitFor([&] { return seen.readBytes.load() == 1; }));
-    connection.Close();
+    WatchedConnection c;
+    testing::internal::CaptureStdout();  // before the open: the trace lines go there
+    ASSERT_TRUE(c.Open());
+    ASSERT_TRUE(c.connection.Send("x"));
+    ASSERT_TRUE(WaitFor([&] { return c.seen.readBytes.load() == 1; }));
+    c.connection.Close();
 
-    ASSERT_TRUE(WaitFor([&] { return port.CloserExited() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return c.port.CloserExited() == 1; }));
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(port.IsOpened());
-    EXPECT_FALSE(port.IsReaderRunning());
-    EXPECT_EQ(seen.closedCalls.load(), 1);
-    EXPECT_NE(seen.closedThread.load(), std::this_thread::get_id());
-    EXPECT_NE(seen.closedThread.load(), seen.readThread.load()) << "not the reader either";
+    EXPECT_FALSE(c.port.IsOpened());
+    EXPECT_FALSE(c.port.IsReaderRunning());
+    EXPECT_EQ(c.seen.closedCalls.load(), 1);
+    EXPECT_NE(c.seen.closedThread.load(), std::this_thread::get_id());
+    EXPECT_NE(c.seen.closedThread.load(), c.seen.readThread.load()) << "not the reader either";
     char b;
-    EXPECT_EQ(port.Read(&b, 1, 0), -1);
+    EXPECT_EQ(c.port.Read(&b, 1, 0), -1);
 
-    const std::string address = PointerText(port.ThreadPart());
+    const std::string address = PointerText(c.port.ThreadPart());
     const std::string lines[] = {
         "socket recv 0. connection closed. we return -1.\r\n",
         "StartCloseThread " + address + " started:1\n",
@@ -226,8 +242,8 @@ TEST(TcpPortTest, PrinterClosingTheConnectionClosesThePortThroughTheClosingThrea
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "in:\n" << out;
         at = found + line.size();
     }
-    port.CloseAndNotify();
-    EXPECT_EQ(seen.closedCalls.load(), 1) << "a closed port is not notified again";
+    c.port.CloseAndNotify();
+    EXPECT_EQ(c.seen.closedCalls.load(), 1) << "a closed port is not notified again";
 }
 
 TEST(TcpPortTest, WritesOfNothingMoveNothingAndCallNoMonitor) {
@@ -247,8 +263,8 @@ TEST(TcpPortTest, OpeningAnOpenPortKeepsItsConnectionAndItsOneReader) {
     WY_REQUIRE_PRIVATE_NETWORK();
     TcpListener printer;
     TcpProbe port;
-    ASSERT_TRUE(port.Open(nullptr, "127.0.0.1", printer.Port(), 2000));
-    TcpPeer connection = printer.Accept();
+    TcpPeer connection = OpenTo(port, printer);
+    ASSERT_TRUE(connection.Ok());
     SOCKET before = port.Socket();
     EXPECT_FALSE(port.Open(nullptr, "127.0.0.1", printer.Port(), 2000));
     EXPECT_FALSE(port.Open("127.0.0.1"));
@@ -264,8 +280,8 @@ TEST(TcpPortTest, SendTimeOutOnAFullBufferMovesNothingAndIsNoError) {
     WY_REQUIRE_PRIVATE_NETWORK();
     TcpListener printer;
     TcpProbe port;
-    ASSERT_TRUE(port.Open(nullptr, "127.0.0.1", printer.Port(), 2000));
-    TcpPeer connection = printer.Accept();  // never reads
+    TcpPeer connection = OpenTo(port, printer);
+    ASSERT_TRUE(connection.Ok());  // never reads
     ASSERT_TRUE(port.SetSendBufferSize(4096));
     std::string block(65536, 'x');
     int last = -1;
@@ -317,37 +333,33 @@ TEST(TcpPortTest, DestroyingAPortWhoseReaderRunsWaitsForTheReader) {
 
 TEST(TcpPortTest, WritesRacingWithTheClosingThreadFailCleanly) {
     WY_REQUIRE_PRIVATE_NETWORK();
-    TcpListener printer;
-    TcpProbe port;
-    Seen seen;
-    seen.Watch(port);
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(port.Open(nullptr, "127.0.0.1", printer.Port(), 2000));
-    TcpPeer connection = printer.Accept();
+    WatchedConnection c;
+    testing::internal::CaptureStdout();  // before the open: the trace lines go there
+    ASSERT_TRUE(c.Open());
 
     std::atomic<int> failures{0};
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         const std::string line(512, 'w');
         while (!stop) {
-            int n = port.Write(line.data(), static_cast<int>(line.size()), 1000);
+            int n = c.port.Write(line.data(), static_cast<int>(line.size()), 1000);
             if (n < 0) failures.fetch_add(1);
-            if (n < 0 && !port.IsOpened()) break;
+            if (n < 0 && !c.port.IsOpened()) break;
         }
     });
-    connection.Receive(64 * 1024, 50);
-    connection.Reset();  // the printer goes away while the writer writes
-    bool closed = WaitFor([&] { return port.CloserExited() == 1; });
+    c.connection.Receive(64 * 1024, 50);
+    c.connection.Reset();  // the printer goes away while the writer writes
+    bool closed = WaitFor([&] { return c.port.CloserExited() == 1; });
     bool writerSawClose = WaitFor([&] { return failures.load() > 0; });
     stop = true;
     writer.join();
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(closed);
     EXPECT_TRUE(writerSawClose);
-    EXPECT_FALSE(port.IsOpened());
-    EXPECT_EQ(seen.closedCalls.load(), 1);
-    EXPECT_EQ(port.Write("x", 1, 100), -1);
-    EXPECT_EQ(port.WriteOnce("x", 1, 100), -1);
+    EXPECT_FALSE(c.port.IsOpened());
+    EXPECT_EQ(c.seen.closedCalls.load(), 1);
+    EXPECT_EQ(c.port.Write("x", 1, 100), -1);
+    EXPECT_EQ(c.port.WriteOnce("x", 1, 100), -1);
 }
 
 // ---------------------------------------------------------------------------------------
