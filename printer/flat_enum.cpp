@@ -1,4 +1,4 @@
-// Port enumeration and printer discovery.
+// Port enumeration.
 #include "win/wyenumerators_win.h"
 #include "wyprinter.h"
 
@@ -36,12 +36,5 @@ WY_API int WyPort_EnumUsb(wchar_t* buffer, int size, int* needed) {
 WY_API int WyPort_EnumUsbVidPid(wchar_t* buffer, int size, int* needed) {
     return EnumerateInto<WyUsbVidPidEnumerator_win>(buffer, size, needed);
 }
-
-WY_API void WyPort_DiscoverNetPrintersA(int, const int*, WyNetPrinterFoundCallbackA, void*) {}
-WY_API void WyPort_DiscoverNetPrintersW(int, const int*, WyNetPrinterFoundCallbackW, void*) {}
-
-// No Bluetooth implementation: both discoveries end at once without reporting anything.
-WY_API void WyPort_DiscoverBleDevices(int, int*, WyBleDeviceFoundCallback, void*) {}
-WY_API void WyPort_DiscoverBtDevices(int, int*, WyBtDeviceFoundCallback, void*) {}
 
 }  // extern "C"
