@@ -91,11 +91,10 @@ void WyNetPrinterEnumerator::DiscoverOnAddressW(const wchar_t* localIp, int loca
                                                 int timeoutMs, const int* cancelFlag,
                                                 WyNetPrinterFoundCallbackW callback, void* user) {
     if (!udp) return;
-    char* narrowLocal = WyWcsToMbsDup(localIp);
-    char* narrowRemote = WyWcsToMbsDup(remoteIp);
-    bool opened = udp->OpenWithoutReader(narrowLocal, localPort, narrowRemote, remotePort);
-    std::free(narrowLocal);
-    std::free(narrowRemote);
+    // The narrow copies serve the open only.
+    bool opened = WyWithNarrow(localIp, remoteIp, [&](const char* local, const char* remote) {
+        return udp->OpenWithoutReader(local, localPort, remote, remotePort);
+    });
     if (!opened) return;
     Exchange(timeoutMs, cancelFlag, [&](const Reply& r) {
         wchar_t* mac = WyMbsToWcsDup(r.mac);
