@@ -1,7 +1,9 @@
 #ifndef _WIN32
 
 // The spooler on CUPS: the printers are the server's queues; a document is a raw job
-// whose bytes stream to the server as they are written.
+// whose bytes stream to the server as they are written. The job itself is created at the
+// document's first write: the port keeps a document started between jobs, and the server
+// gives up on a job, and on its connection, that waits long without data.
 #include "winspool.h"
 
 #include <cups/cups.h>
@@ -27,9 +29,10 @@ public:
     std::mutex mutex;  // a handle's calls may come from different threads, one at a time
     http_t* http = nullptr;  // the handle's own connection: a document streams over one
     std::string name;
-    int jobId = 0;
+    std::string title;
+    int jobId = 0;  // 0 until the document's first bytes
     bool documentOpen = false;
-    size_t documentBytes = 0;
+    DWORD documentNumber = 0;
 };
 
 BOOL Fail(DWORD error) {
@@ -90,15 +93,28 @@ bool ListQueues(std::vector<QueueInfo>* queues) {
     return true;
 }
 
+// Creates the document's job and starts its data stream, once the first bytes come. A
+// connection the server has dropped while the port was idle is made again.
+bool StartJob(Printer& printer) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1 && httpReconnect2(printer.http, 30000, nullptr) != 0) return false;
+        int job = cupsCreateJob(printer.http, printer.name.c_str(), printer.title.c_str(), 0, nullptr);
+        if (job <= 0) continue;
+        if (cupsStartDocument(printer.http, printer.name.c_str(), job, printer.title.c_str(),
+                              CUPS_FORMAT_RAW, 1) == HTTP_STATUS_CONTINUE) {
+            printer.jobId = job;
+            return true;
+        }
+        cupsCancelJob2(printer.http, printer.name.c_str(), job, 0);
+    }
+    return false;
+}
+
 bool EndDocument(Printer& printer) {
     printer.documentOpen = false;
-    ipp_status_t status = cupsFinishDocument(printer.http, printer.name.c_str());
-    if (printer.documentBytes == 0) {
-        // An empty document prints nothing; the spooler drops such a job.
-        cupsCancelJob2(printer.http, printer.name.c_str(), printer.jobId, 0);
-        return true;
-    }
-    return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    if (printer.jobId == 0) return true;  // an empty document makes no job
+    printer.jobId = 0;
+    return cupsFinishDocument(printer.http, printer.name.c_str()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
 std::shared_ptr<Printer> FindPrinter(HANDLE handle) {
@@ -184,22 +200,12 @@ DWORD StartDocPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
         SetLastError(ERROR_INVALID_PRINTER_STATE);
         return 0;
     }
-    const char* title = doc->pDocName ? doc->pDocName : "";
-    int job = cupsCreateJob(printer->http, printer->name.c_str(), title, 0, nullptr);
-    if (job <= 0) {
-        SetLastError(ERROR_INVALID_PRINTER_STATE);
-        return 0;
-    }
-    if (cupsStartDocument(printer->http, printer->name.c_str(), job, title, CUPS_FORMAT_RAW, 1) !=
-        HTTP_STATUS_CONTINUE) {
-        cupsCancelJob2(printer->http, printer->name.c_str(), job, 0);
-        SetLastError(ERROR_INVALID_PRINTER_STATE);
-        return 0;
-    }
-    printer->jobId = job;
+    printer->title = doc->pDocName ? doc->pDocName : "";
+    printer->jobId = 0;
     printer->documentOpen = true;
-    printer->documentBytes = 0;
-    return static_cast<DWORD>(job);
+    // The document's number on this handle stands for the job identifier, which the
+    // server gives only once the job is created.
+    return ++printer->documentNumber;
 }
 
 BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
@@ -210,9 +216,9 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
     if (!printer->documentOpen) return Fail(ERROR_SPL_NO_STARTDOC);
     if (cbBuf == 0) return TRUE;
     if (!pBuf) return Fail(ERROR_INVALID_PARAMETER);
+    if (printer->jobId == 0 && !StartJob(*printer)) return Fail(ERROR_INVALID_PRINTER_STATE);
     if (cupsWriteRequestData(printer->http, static_cast<const char*>(pBuf), cbBuf) != HTTP_STATUS_CONTINUE)
         return Fail(ERROR_GEN_FAILURE);
-    printer->documentBytes += cbBuf;
     if (pcWritten) *pcWritten = cbBuf;
     return TRUE;
 }

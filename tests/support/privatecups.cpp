@@ -122,7 +122,7 @@ const char* JobState(ipp_jstate_t state) {
 
 }  // namespace
 
-PrivateCups::PrivateCups() {
+PrivateCups::PrivateCups(const std::string& extraConfig) {
     const std::string& t = dir.Path();
     // The scheduler runs the backends as user lp: they must reach the spooled files.
     ::chmod(t.c_str(), 0755);
@@ -141,7 +141,7 @@ PrivateCups::PrivateCups() {
     socketPath = t + "/run/cups.sock";
     WriteFile(t + "/etc/cupsd.conf",
               "Listen " + socketPath +
-                  "\nBrowsing No\nWebInterface No\nLogLevel warn\n"
+                  "\nBrowsing No\nWebInterface No\nLogLevel warn\n" + extraConfig +
                   "<Location />\nOrder allow,deny\nAllow from @LOCAL\n</Location>\n"
                   "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n");
 

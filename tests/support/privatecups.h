@@ -49,7 +49,8 @@ struct CupsJob {
 
 class PrivateCups {
 public:
-    PrivateCups();
+    // extraConfig: further cupsd.conf lines, each ended by a newline.
+    explicit PrivateCups(const std::string& extraConfig = "");
     ~PrivateCups();
     PrivateCups(const PrivateCups&) = delete;
     PrivateCups& operator=(const PrivateCups&) = delete;
