@@ -94,7 +94,15 @@ void WyThreadIO::StartReadThread() {
     if (IsReaderRunning()) return;
     int started = readerStarts.fetch_add(1) + 1;
     stopFlag.store(0);
-    std::thread([this] { readThreadFunc(); }).detach();
+    try {
+        std::thread([this] { readThreadFunc(); }).detach();
+    } catch (...) {
+        // The reader that never ran counts as entered and gone, so that Close and the
+        // destructor, which wait for it, do not wait for ever. The caller sees the error.
+        readerEntered.fetch_add(1);
+        readerExited.fetch_add(1);
+        throw;
+    }
     while (readerEntered.load() != started) PollSleep();
 }
 
@@ -135,17 +143,22 @@ void WyThreadIO::readThreadFunc() {
                 SleepMs(1);
             } else {
                 NotifyRead(chunk, n);
+                // Byte by byte, in order: a full ring makes the reader wait for room (no
+                // byte is overwritten or skipped) until a stop is asked; a port that has
+                // closed drops the rest of the chunk.
                 bool leave = false;
-                for (int i = 0; i < n && !leave; ++i) {
+                int i = 0;
+                while (i < n) {
                     if (!IsOpened()) break;
-                    while (ring->IsFull()) {
+                    if (ring->IsFull()) {
                         if (stopFlag.load()) {
                             leave = true;
                             break;
                         }
                         SleepMs(1);
+                        continue;
                     }
-                    if (!leave) ring->Push(chunk[i]);
+                    ring->Push(chunk[i++]);
                 }
                 if (leave) break;
             }
@@ -160,7 +173,15 @@ void WyThreadIO::StartCloseThread() {
     int started = closerStarts.fetch_add(1) + 1;
     std::printf("StartCloseThread %p started:%d\n", static_cast<void*>(this), started);
     std::fflush(stdout);
-    std::thread([this] { closeThreadFunc(); }).detach();
+    try {
+        std::thread([this] { closeThreadFunc(); }).detach();
+    } catch (...) {
+        // An exception leaving the reader thread would end the process. Without a closing
+        // thread the reader still leaves; the owner's close then closes the port.
+        closerEntered.fetch_add(1);
+        closerExited.fetch_add(1);
+        return;
+    }
     while (closerEntered.load() != started) PollSleep();
 }
 

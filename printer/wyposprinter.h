@@ -24,6 +24,12 @@ public:
 
     // -- Printer queries
 
+    // The four real-time status bytes packed first byte lowest, or -1 on any failure.
+    int QueryPrinterStatus(int timeoutMs);
+    // Whether ticket ticketId was printed: 0, WyPrintResultNoPaper,
+    // WyPrintResultPrinterOffline, or a WyIOResult code (-4 when no answer came in time).
+    int QueryPrintResult(int ticketId, int timeoutMs);
+
     // -- Page mode
 };
 

@@ -98,6 +98,17 @@ WY_API void WyPort_DiscoverBleDevices(int timeoutMs, int* stopFlag, WyBleDeviceF
 WY_API void WyPort_DiscoverBtDevices(int timeoutMs, int* stopFlag, WyBtDeviceFoundCallback callback,
                                      void* user);
 
+/* ---- Printer queries ------------------------------------------------------------------ */
+
+/* The four real-time status bytes packed into one int32 (first byte in bits 0 to 7), or -1. */
+WY_API int WyPos_QueryPrinterStatus(void* handle, int timeoutMs);
+/* 0 when the printer answered the buffer query with any byte; -4 when it did not answer
+ * in time (its buffer is not empty yet); -1, -2 or -3 when the port failed. */
+WY_API int WyPos_QueryPrinterBufferEmpty(void* handle, int timeoutMs);
+/* Asks whether the next ticket of this handle (ids 1, 2, ..., 9, 0, ...) was printed: 0,
+ * WyPrintResultNoPaper, WyPrintResultPrinterOffline, or a WyIOResult code. */
+WY_API int WyPos_QueryPrintResult(void* handle, int timeoutMs);
+
 #ifdef __cplusplus
 }
 #endif
