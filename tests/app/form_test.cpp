@@ -101,20 +101,17 @@ const QString kSampleText = QString::fromUtf8(
 class FormTest : public QObject {
     Q_OBJECT
 
+    // One form for the read-only checks; the checks that change widgets build their own.
     SlotRecorder* window = nullptr;
     Ui::Widget ui;
 
 private slots:
-    void initTestCase() { initAppResources(); }
-
-    void init() {
+    void initTestCase() {
+        initAppResources();
         window = new SlotRecorder;
         ui.setupUi(window);
     }
-    void cleanup() {
-        delete window;
-        window = nullptr;
-    }
+    void cleanupTestCase() { delete window; }
 
     void widgets_data() {
         QTest::addColumn<QString>("name");
@@ -368,6 +365,10 @@ private slots:
     }
 
     void afterSetUp() {
+        SlotRecorder fresh;
+        Ui::Widget ui;
+        ui.setupUi(&fresh);
+        SlotRecorder* window = &fresh;
         // One pointer per widget, layout and spacer of the tree.
         QCOMPARE(sizeof(Ui::Widget) / sizeof(void*), size_t(113));
         QCOMPARE(window->objectName(), QString("Widget"));
@@ -417,6 +418,10 @@ private slots:
     }
 
     void growingGivesSpareSpaceToTheExpandingWidgets() {
+        SlotRecorder fresh;
+        Ui::Widget ui;
+        ui.setupUi(&fresh);
+        SlotRecorder* window = &fresh;
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const int functionHeight = ui.groupBoxFunctionTest->height();
