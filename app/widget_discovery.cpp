@@ -4,29 +4,38 @@
 
 #include "ui_widget.h"
 
+namespace {
+
+// A search that runs is left alone; otherwise its list is emptied and its button waits
+// for the thread's end.
+bool prepareSearch(QThread& thread, std::int32_t& stopFlag, QComboBox* addresses, QPushButton* button) {
+    if (thread.isRunning()) return false;
+    addresses->clear();
+    button->setEnabled(false);
+    setDiscoveryStopFlag(stopFlag, 0);
+    return true;
+}
+
+}  // namespace
+
 void Widget::on_btnSearchNetPrinter_clicked() {
-    if (netPrinterDiscoverThread.isRunning()) return;
-    ui->cbxNetPrinterIP->clear();
-    ui->btnSearchNetPrinter->setEnabled(false);
-    setDiscoveryStopFlag(netPrinterDiscoverThread.stopFlag, 0);
+    if (!prepareSearch(netPrinterDiscoverThread, netPrinterDiscoverThread.stopFlag, ui->cbxNetPrinterIP,
+                       ui->btnSearchNetPrinter))
+        return;
     netPrinterDiscoverThread.discoverMethod = 1;
     netPrinterDiscoverThread.start();
 }
 
 void Widget::on_btnSearchBT4Printer_clicked() {
-    if (bleDeviceDiscoverThread.isRunning()) return;
-    ui->cbxBt4Address->clear();
-    ui->btnSearchBT4Printer->setEnabled(false);
-    setDiscoveryStopFlag(bleDeviceDiscoverThread.stopFlag, 0);
-    bleDeviceDiscoverThread.start();
+    if (prepareSearch(bleDeviceDiscoverThread, bleDeviceDiscoverThread.stopFlag, ui->cbxBt4Address,
+                      ui->btnSearchBT4Printer))
+        bleDeviceDiscoverThread.start();
 }
 
 void Widget::on_btnSearchBT2Printer_clicked() {
-    if (btDeviceDiscoverThread.isRunning()) return;
-    ui->cbxBt2Address->clear();
-    ui->btnSearchBT2Printer->setEnabled(false);
-    setDiscoveryStopFlag(btDeviceDiscoverThread.stopFlag, 0);
-    btDeviceDiscoverThread.start();
+    if (prepareSearch(btDeviceDiscoverThread, btDeviceDiscoverThread.stopFlag, ui->cbxBt2Address,
+                      ui->btnSearchBT2Printer))
+        btDeviceDiscoverThread.start();
 }
 
 void Widget::onNetPrinterDiscoverThreadFinished() { ui->btnSearchNetPrinter->setEnabled(true); }
