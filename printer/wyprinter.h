@@ -98,6 +98,159 @@ WY_API void WyPort_DiscoverBleDevices(int timeoutMs, int* stopFlag, WyBleDeviceF
 WY_API void WyPort_DiscoverBtDevices(int timeoutMs, int* stopFlag, WyBtDeviceFoundCallback callback,
                                      void* user);
 
+/* ---- Receipt commands ----------------------------------------------------------------- */
+
+/* Each returns 1 when every byte of its command was written, else 0; a function given a
+ * null text, data or array it would read sends nothing and returns 0. Numbers shown as one
+ * byte go out as their low 8 bits. */
+
+typedef enum WyAlign {
+    WyAlignLeft = 0,
+    WyAlignCenter = 1,
+    WyAlignRight = 2
+} WyAlign;
+
+/* Selected before text of the matching encoding. */
+typedef enum WyCjkEncoding {
+    WyCjkEncodingGbk = 0,
+    WyCjkEncodingUtf8 = 1
+} WyCjkEncoding;
+
+/* Where the human-readable text of a barcode prints. */
+typedef enum WyHri {
+    WyHriNone = 0,
+    WyHriAbove = 1,
+    WyHriBelow = 2,
+    WyHriBoth = 3
+} WyHri;
+
+typedef enum WyHriFont {
+    WyHriFontA = 0,
+    WyHriFontB = 1
+} WyHriFont;
+
+/* QR error-correction levels. */
+typedef enum WyQrLevel {
+    WyQrLevelL = 1,
+    WyQrLevelM = 2,
+    WyQrLevelQ = 3,
+    WyQrLevelH = 4
+} WyQrLevel;
+
+typedef enum WyPrintDensity {
+    WyPrintDensityLight = 0,
+    WyPrintDensityNormal = 1,
+    WyPrintDensityDark = 2
+} WyPrintDensity;
+
+/* Barcode systems of WyPos_PrintBarcode. */
+typedef enum WyBarcodeSystem {
+    WyBarcodeUpcA = 65,
+    WyBarcodeUpcE = 66,
+    WyBarcodeEan13 = 67,
+    WyBarcodeEan8 = 68,
+    WyBarcodeCode39 = 69,
+    WyBarcodeItf = 70,
+    WyBarcodeCodabar = 71,
+    WyBarcodeCode93 = 72,
+    WyBarcodeCode128 = 73
+} WyBarcodeSystem;
+
+/* Paper, cutter, drawer, beeper and mode. */
+WY_API int WyPos_ResetPrinter(void* handle);
+WY_API int WyPos_ResetPrinter_Alias(void* handle);
+WY_API int WyPos_PrintSelfTestPage(void* handle);
+/* Leaves page mode. */
+WY_API int WyPos_SelectStandardMode(void* handle);
+WY_API int WyPos_SelectStandardMode_Alias(void* handle);
+WY_API int WyPos_FeedLines(void* handle, int n);
+WY_API int WyPos_FeedLines_Alias(void* handle, int n);
+WY_API int WyPos_FeedDots(void* handle, int n);
+WY_API int WyPos_FeedDots_Alias(void* handle, int n);
+WY_API int WyPos_FullCutPaper(void* handle);
+WY_API int WyPos_HalfCutPaper(void* handle);
+/* Feeds to the cutting position, then cuts partially. */
+WY_API int WyPos_FeedAndHalfCutPaper(void* handle);
+WY_API int WyPos_FeedAndHalfCutPaper_Alias(void* handle);
+/* m: drawer connector (0 or 1); t1, t2: the pulse's on and off times in printer units. */
+WY_API int WyPos_KickOutDrawer(void* handle, int m, int t1, int t2);
+WY_API int WyPos_KickOutDrawer_Alias(void* handle, int m, int t1, int t2);
+/* The duration goes out in units of 100 ms, truncated. */
+WY_API int WyPos_Beep(void* handle, int count, int durationMs);
+WY_API int WyPos_Beep_Alias(void* handle, int count, int durationMs);
+
+/* Character and line format. */
+WY_API int WyPos_SetAlignment(void* handle, int alignment); /* a WyAlign code */
+WY_API int WyPos_SetAlignment_Alias(void* handle, int alignment);
+WY_API int WyPos_SetLeftMargin(void* handle, int n);
+WY_API int WyPos_SetLeftMargin_Alias(void* handle, int n);
+WY_API int WyPos_SetAbsoluteHorizontalPosition(void* handle, int x);
+WY_API int WyPos_SetAbsoluteHorizontalPosition_Alias(void* handle, int x);
+WY_API int WyPos_SetLineSpacing(void* handle, int n);
+WY_API int WyPos_SetLineSpacing_Alias(void* handle, int n);
+WY_API int WyPos_SetCharRightSpacing(void* handle, int n);
+/* Scales 0 to 7; only their low three bits are sent. */
+WY_API int WyPos_SetCharSize(void* handle, int widthScale, int heightScale);
+WY_API int WyPos_SetCharSize_Alias(void* handle, int widthScale, int heightScale);
+WY_API int WyPos_SetEmphasized(void* handle, int n);
+WY_API int WyPos_SetEmphasized_Alias(void* handle, int n);
+/* Sets the underline of single-byte and of CJK characters (two commands). */
+WY_API int WyPos_SetUnderline(void* handle, int n);
+WY_API int WyPos_SetUnderline_Alias(void* handle, int n);
+WY_API int WyPos_EnableCjkMode(void* handle);
+WY_API int WyPos_EnableCjkMode_Alias(void* handle);
+WY_API int WyPos_SelectCjkEncoding(void* handle, int encoding); /* a WyCjkEncoding code */
+WY_API int WyPos_SelectCjkEncoding_Alias(void* handle, int encoding);
+WY_API int WyPos_SetCjkCharSpacing(void* handle, int left, int right);
+
+/* Barcodes and QR codes. */
+WY_API int WyPos_SetBarcodeHeight(void* handle, int n);
+WY_API int WyPos_SetBarcodeHeight_Alias(void* handle, int n);
+WY_API int WyPos_SetBarcodeModuleWidth(void* handle, int n);
+WY_API int WyPos_SetBarcodeModuleWidth_Alias(void* handle, int n);
+WY_API int WyPos_SetBarcodeHriPosition(void* handle, int n); /* a WyHri code */
+WY_API int WyPos_SetBarcodeHriPosition_Alias(void* handle, int n);
+WY_API int WyPos_SetBarcodeHriFont(void* handle, int n); /* a WyHriFont code */
+/* system: a WyBarcodeSystem code; data: at most 255 bytes. */
+WY_API int WyPos_PrintBarcode(void* handle, int system, const char* data);
+/* ecLevel: a WyQrLevel code. */
+WY_API int WyPos_PrintQRCode(void* handle, int moduleSize, int ecLevel, const char* data);
+/* The text goes out as UTF-8. */
+WY_API int WyPos_PrintQRCodeByVersion(void* handle, int version, int ecLevel, const wchar_t* text);
+WY_API int WyPos_PrintQRCodeByVersion_Alias(void* handle, int version, int ecLevel,
+                                            const wchar_t* text);
+/* Prints count horizontal segments of one dot row, from starts[i] to ends[i]; count is
+ * sent as its low byte, and neither array is read when that is 0. */
+WY_API int WyPos_PrintLineSegments(void* handle, int count, const int* starts, const int* ends);
+WY_API int WyPos_PrintLineSegments_Alias(void* handle, int count, const int* starts,
+                                         const int* ends);
+
+/* Black-mark paper. */
+WY_API int WyPos_EnableBlackMarkMode(void* handle);
+WY_API int WyPos_DisableBlackMarkMode(void* handle);
+/* The longest feed, in millimetres, while searching for the mark. */
+WY_API int WyPos_SetBlackMarkFindLength(void* handle, int mm);
+WY_API int WyPos_FindBlackMark(void* handle);
+/* A negative offset moves the position backwards. */
+WY_API int WyPos_SetBlackMarkPaperPrintPosition(void* handle, int offset);
+WY_API int WyPos_SetBlackMarkPaperCutPosition(void* handle, int offset);
+WY_API int WyPos_FullCutBlackMarkPaper(void* handle);
+WY_API int WyPos_HalfCutBlackMarkPaper(void* handle);
+
+/* Text blocks: the narrow text goes out unchanged, the wide texts as GBK or UTF-8 (0 and
+ * nothing sent when the text cannot be converted). Select the printer's encoding first. */
+WY_API int WyPos_PrintTextA(void* handle, const char* text);
+WY_API int WyPos_PrintTextGbkW(void* handle, const wchar_t* text);
+WY_API int WyPos_PrintTextUtf8W(void* handle, const wchar_t* text);
+WY_API int WyPos_PrintTextUtf8W_Alias(void* handle, const wchar_t* text);
+
+/* Print speed, density and heating. */
+WY_API int WyPos_SetPrintSpeed(void* handle, int mmPerSecond);
+WY_API int WyPos_SetPrintDensity(void* handle, int density); /* a WyPrintDensity code */
+WY_API int WyPos_SetPrintHeatPara(void* handle, int heatDots, int heatOnTimeUs, int heatOffTimeUs);
+WY_API int WyPos_SetPrintHeatPara_Alias(void* handle, int heatDots, int heatOnTimeUs,
+                                        int heatOffTimeUs);
+
 /* ---- Printer queries ------------------------------------------------------------------ */
 
 /* The four real-time status bytes packed into one int32 (first byte in bits 0 to 7), or -1. */
@@ -108,6 +261,74 @@ WY_API int WyPos_QueryPrinterBufferEmpty(void* handle, int timeoutMs);
 /* Asks whether the next ticket of this handle (ids 1, 2, ..., 9, 0, ...) was printed: 0,
  * WyPrintResultNoPaper, WyPrintResultPrinterOffline, or a WyIOResult code. */
 WY_API int WyPos_QueryPrintResult(void* handle, int timeoutMs);
+
+/* ---- Images ---------------------------------------------------------------------- */
+
+/* How the caller's pixels are laid out: rows `stride` bytes apart, top row first. */
+typedef enum WyPixelFormat {
+    WyPixelFormatMonoMsb = 1, /* 1 bit, leftmost pixel in the top bit, 1 = black */
+    WyPixelFormatMonoLsb = 2, /* 1 bit, leftmost pixel in the lowest bit, 1 = black */
+    WyPixelFormatGray8 = 3,   /* 0 = black, 255 = white */
+    WyPixelFormatRgb24 = 4,
+    WyPixelFormatBgr24 = 5,
+    WyPixelFormatArgb32 = 6,
+    WyPixelFormatRgba32 = 7,
+    WyPixelFormatAbgr32 = 8,
+    WyPixelFormatBgra32 = 9
+} WyPixelFormat;
+
+/* How gray pixels become dots. */
+typedef enum WyBinarization {
+    WyBinarizationDithering = 0,
+    WyBinarizationThresholding = 1
+} WyBinarization;
+
+/* The receipt printers' raster command forms. */
+typedef enum WyRasterKind {
+    WyRasterKindStandard = 0,  /* "StandardRasterCmd": GS v 0 in bands of 24 rows */
+    WyRasterKindCompress1 = 1, /* "CompressRasterCmd1": one run-length coded command per line */
+    WyRasterKindCompress2 = 2  /* "CompressRasterCmd2": one JBIG coded command per band */
+} WyRasterKind;
+
+/* Converts the image to dots and sends it in one write; 1 if every byte was written.
+ * dataSize is not read: the buffer must hold height rows stride bytes apart. */
+WY_API int WyPos_PrintImage(void* handle, const unsigned char* pixels, int dataSize, int width,
+                            int height, int stride, int pixelFormat, int binarization,
+                            int rasterKind);
+
+/* ---- Label commands ---------------------------------------------------------------- */
+
+/* Coordinates and sizes are dots on the label page. Each returns 1 if every byte of its
+ * command was written. */
+WY_API int WyLabel_EnableLabelMode(void* handle);
+WY_API int WyLabel_DisableLabelMode(void* handle);
+WY_API int WyLabel_CalibrateLabel(void* handle);
+WY_API int WyLabel_FeedLabel(void* handle);
+WY_API int WyLabel_PageBegin(void* handle, int x, int y, int width, int height, int rotation);
+WY_API int WyLabel_PageBegin_Alias(void* handle, int x, int y, int width, int height, int rotation);
+WY_API int WyLabel_PageEnd(void* handle);
+WY_API int WyLabel_PageEnd_Alias(void* handle);
+/* Prints the page n times. */
+WY_API int WyLabel_PagePrint(void* handle, int n);
+WY_API int WyLabel_PagePrint_Alias(void* handle, int n);
+/* The far corner is (x + width, y + height). */
+WY_API int WyLabel_DrawRect(void* handle, int x, int y, int width, int height, int lineWidth,
+                            int color);
+WY_API int WyLabel_DrawRect_Alias(void* handle, int x, int y, int width, int height,
+                                  int lineWidth, int color);
+/* The text goes out in GBK; 0 and nothing sent when it cannot be converted. */
+WY_API int WyLabel_DrawText(void* handle, int x, int y, int font, int style, const wchar_t* text);
+WY_API int WyLabel_DrawText_Alias(void* handle, int x, int y, int font, int style,
+                                  const wchar_t* text);
+/* data goes out unchanged. */
+WY_API int WyLabel_DrawBarcode(void* handle, int x, int y, int type, int height, int moduleWidth,
+                               int rotation, const char* data);
+WY_API int WyLabel_DrawBarcode_Alias(void* handle, int x, int y, int type, int height,
+                                     int moduleWidth, int rotation, const char* data);
+/* The image as the page's bitmap; dataSize is not read (see WyPos_PrintImage). */
+WY_API int WyLabel_DrawImage(void* handle, int x, int y, const unsigned char* pixels, int dataSize,
+                             int width, int height, int stride, int pixelFormat,
+                             int binarization);
 
 #ifdef __cplusplus
 }

@@ -82,7 +82,8 @@ TEST(TextConversionFailures, NullTextAndUnknownEncodingGiveNullSilently) {
 TEST(TextConversionFailures, ResultIsAlwaysTerminatedEvenForOversizedWideValues) {
     // A 32-bit wide value beyond Unicode has a six-byte UTF-8 form: two of them would fill
     // the whole output buffer and leave no terminator for the copy.
-    const wchar_t oversized[] = {static_cast<wchar_t>(0x7FFFFFFF), static_cast<wchar_t>(0x7FFFFFFF), 0};
+    const wchar_t big = static_cast<wchar_t>(0x7FFFFFFF);
+    const wchar_t oversized[] = {big, big, 0};
     ::testing::internal::CaptureStdout();
     char* result = WyText_ConvertWide(oversized, "UTF-8");
     const std::string out = ::testing::internal::GetCapturedStdout();
