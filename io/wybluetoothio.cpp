@@ -9,12 +9,7 @@ bool WyBtSppBaseIO::Open(const char*, const char*) { return false; }
 bool WyBtSppBaseIO::OpenA(const char* address, const char* uuid) { return Open(address, uuid); }
 
 bool WyBtSppBaseIO::OpenW(const wchar_t* address, const wchar_t* uuid) {
-    char* a = WyWcsToMbsDup(address);
-    char* u = WyWcsToMbsDup(uuid);
-    bool ok = Open(a, u);
-    std::free(a);
-    std::free(u);
-    return ok;
+    return WyWithNarrow(address, uuid, [&](const char* a, const char* u) { return Open(a, u); });
 }
 
 bool WyBtSppBaseIO::OpenByServer(WyBtSppServerSocket* server, int timeoutMs, char* remoteAddress) {
@@ -53,10 +48,7 @@ bool WyBtSppServerSocket::Listen(const char*) { return false; }
 bool WyBtSppServerSocket::ListenA(const char* uuid) { return Listen(uuid); }
 
 bool WyBtSppServerSocket::ListenW(const wchar_t* uuid) {
-    char* narrow = WyWcsToMbsDup(uuid);
-    bool ok = Listen(narrow);
-    std::free(narrow);
-    return ok;
+    return WyWithNarrow(uuid, [&](const char* u) { return Listen(u); });
 }
 
 void WyBtSppServerSocket::Close() {}

@@ -10,10 +10,9 @@ bool WyComIO::OpenA(const char* name, int baud, int dataBits, int parity, int st
 
 bool WyComIO::OpenW(const wchar_t* name, int baud, int dataBits, int parity, int stopBits,
                     int flowControl) {
-    char* narrow = WyWcsToMbsDup(name);
-    bool ok = Open(narrow, baud, dataBits, parity, stopBits, flowControl);
-    std::free(narrow);
-    return ok;
+    return WyWithNarrow(name, [&](const char* n) {
+        return Open(n, baud, dataBits, parity, stopBits, flowControl);
+    });
 }
 
 bool WyComIO::Open(const char*, int, int, int, int, int) { return false; }

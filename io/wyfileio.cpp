@@ -21,20 +21,14 @@ bool WyFileIO::OpenWrite(const char* path) { return OpenWithMode(path, "wb+", SE
 bool WyFileIO::OpenWriteA(const char* path) { return OpenWrite(path); }
 
 bool WyFileIO::OpenWriteW(const wchar_t* path) {
-    char* narrow = WyWcsToMbsDup(path);
-    bool ok = OpenWrite(narrow);
-    std::free(narrow);
-    return ok;
+    return WyWithNarrow(path, [&](const char* p) { return OpenWrite(p); });
 }
 
 bool WyFileIO::OpenAppend(const char* path) { return OpenWithMode(path, "ab+", SEEK_END); }
 bool WyFileIO::OpenAppendA(const char* path) { return OpenAppend(path); }
 
 bool WyFileIO::OpenAppendW(const wchar_t* path) {
-    char* narrow = WyWcsToMbsDup(path);
-    bool ok = OpenAppend(narrow);
-    std::free(narrow);
-    return ok;
+    return WyWithNarrow(path, [&](const char* p) { return OpenAppend(p); });
 }
 
 bool WyFileIO::Open(const char* name) { return OpenWrite(name); }

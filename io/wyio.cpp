@@ -46,10 +46,7 @@ bool WyIO::Open(const char*) { return false; }
 bool WyIO::OpenA(const char* name) { return Open(name); }
 
 bool WyIO::OpenW(const wchar_t* name) {
-    char* narrow = WyWcsToMbsDup(name);
-    bool ok = Open(narrow);
-    std::free(narrow);
-    return ok;
+    return WyWithNarrow(name, [&](const char* n) { return Open(n); });
 }
 
 bool WyIO::IsOpened() { return false; }
@@ -241,10 +238,7 @@ bool WyIOHolder::OpenA(const char* name) { return io ? io->Open(name) : false; }
 
 bool WyIOHolder::OpenW(const wchar_t* name) {
     if (!io) return false;
-    char* narrow = WyWcsToMbsDup(name);
-    bool ok = io->Open(narrow);
-    std::free(narrow);
-    return ok;
+    return WyWithNarrow(name, [&](const char* n) { return io->Open(n); });
 }
 
 bool WyIOHolder::IsOpened() { return io ? io->IsOpened() : false; }

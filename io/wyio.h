@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 
 #include "wyiotypes.h"
@@ -36,8 +37,8 @@ public:
             unsigned before = sequence.load(std::memory_order_acquire);
             if (before & 1u) continue;
             Fn f = fn.load(std::memory_order_acquire);
+            // Acquire loads: the second look at the counter cannot move above them.
             void* u = user.load(std::memory_order_acquire);
-            std::atomic_thread_fence(std::memory_order_acquire);
             if (sequence.load(std::memory_order_relaxed) == before) {
                 *userOut = u;
                 return f;
@@ -165,6 +166,23 @@ protected:
 wchar_t* WyMbsToWcsDup(const char* text);
 wchar_t* WyWcsDup(const wchar_t* text);
 char* WyWcsToMbsDup(const wchar_t* text);
+
+// The wide entry points' rule: each text narrowed with WyWcsToMbsDup, the plain operation
+// called with the copies (a conversion that yields null passes null on), the copies freed.
+template <typename F>
+bool WyWithNarrow(const wchar_t* text, F call) {
+    char* narrow = WyWcsToMbsDup(text);
+    bool result = call(narrow);
+    std::free(narrow);
+    return result;
+}
+
+template <typename F>
+bool WyWithNarrow(const wchar_t* first, const wchar_t* second, F call) {
+    return WyWithNarrow(first, [&](const char* a) {
+        return WyWithNarrow(second, [&](const char* b) { return call(a, b); });
+    });
+}
 
 // Copy routine shared with the text conversion of the printer layer.
 char* WyText_StrDup(const char* s);

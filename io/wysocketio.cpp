@@ -1,29 +1,9 @@
 #include "wysocketio.h"
 
-#include <cstdlib>
-
-namespace {
-
-// The W rule: convert each text, call the plain operation, free the copies.
-template <typename F>
-bool WithNarrow2(const wchar_t* a, const wchar_t* b, F call) {
-    char* na = WyWcsToMbsDup(a);
-    char* nb = WyWcsToMbsDup(b);
-    bool ok = call(na, nb);
-    std::free(na);
-    std::free(nb);
-    return ok;
-}
-
-}  // namespace
-
 bool WySocketIO::Bind(const char*, int) { return false; }
 bool WySocketIO::BindA(const char* ip, int port) { return Bind(ip, port); }
 bool WySocketIO::BindW(const wchar_t* ip, int port) {
-    char* narrow = WyWcsToMbsDup(ip);
-    bool ok = Bind(narrow, port);
-    std::free(narrow);
-    return ok;
+    return WyWithNarrow(ip, [&](const char* i) { return Bind(i, port); });
 }
 bool WySocketIO::SetLinger(bool, int) { return false; }
 bool WySocketIO::SetReuseAddress(bool) { return false; }
@@ -36,7 +16,7 @@ bool WyTcpClientIO::OpenA(const char* localIp, const char* host, int port, int t
     return Open(localIp, host, port, timeoutMs);
 }
 bool WyTcpClientIO::OpenW(const wchar_t* localIp, const wchar_t* host, int port, int timeoutMs) {
-    return WithNarrow2(localIp, host, [&](const char* l, const char* h) {
+    return WyWithNarrow(localIp, host, [&](const char* l, const char* h) {
         return Open(l, h, port, timeoutMs);
     });
 }
@@ -51,7 +31,7 @@ bool WyUdpClientIO::OpenA(const char* localIp, int localPort, const char* remote
 }
 bool WyUdpClientIO::OpenW(const wchar_t* localIp, int localPort, const wchar_t* remoteIp,
                           int remotePort) {
-    return WithNarrow2(localIp, remoteIp, [&](const char* l, const char* r) {
+    return WyWithNarrow(localIp, remoteIp, [&](const char* l, const char* r) {
         return Open(l, localPort, r, remotePort);
     });
 }
@@ -63,7 +43,7 @@ bool WyUdpClientIO::OpenWithoutReaderA(const char* localIp, int localPort, const
 }
 bool WyUdpClientIO::OpenWithoutReaderW(const wchar_t* localIp, int localPort,
                                        const wchar_t* remoteIp, int remotePort) {
-    return WithNarrow2(localIp, remoteIp, [&](const char* l, const char* r) {
+    return WyWithNarrow(localIp, remoteIp, [&](const char* l, const char* r) {
         return OpenWithoutReader(l, localPort, r, remotePort);
     });
 }

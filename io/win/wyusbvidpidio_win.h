@@ -7,6 +7,13 @@
 class WyUsbBaseOnVidPidIO_win : public AsyncFileIOBase_win, public WyUsbBaseOnVidPidIO {
 public:
     ~WyUsbBaseOnVidPidIO_win() override { StopThreads(); }
+
+    bool OpenByVidPid(int vid, int pid) override;
+    bool Open(const char* text) override;
+
+    // The first present USB printer whose device interface path holds both ids, cut to
+    // pathSize - 1 characters.
+    bool FindDevicePath(int vid, int pid, char* path, int pathSize);
 };
 
 #endif

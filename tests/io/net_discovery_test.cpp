@@ -1,0 +1,308 @@
+// Network printer discovery against a responder on the discovery port, each test in a
+// network namespace of its own.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "netns.h"
+#include "win/wysocketio_win.h"
+#include "wynetdiscovery.h"
+#include "wyprinter.h"
+#include "wytest.h"
+
+using wytest::Bytes;
+using wytest::TestClock;
+
+namespace {
+
+// A printer's side of the exchange: records every query and answers it as told.
+class Responder {
+public:
+    using Answer = std::function<std::vector<std::string>(int queryNumber)>;
+
+    explicit Responder(Answer answer) : answer(std::move(answer)) {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        timeval tv{0, 50000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(3289);
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        worker = std::thread([this] { Run(); });
+    }
+    ~Responder() {
+        stop = true;
+        worker.join();
+        ::close(fd);
+    }
+
+    bool bound = false;
+    std::vector<std::string> Queries() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return queries;
+    }
+    std::vector<std::string> Senders() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return senders;
+    }
+
+private:
+    void Run() {
+        while (!stop) {
+            char buf[512];
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 0) continue;
+            int number;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                queries.emplace_back(buf, static_cast<std::size_t>(n));
+                senders.emplace_back(inet_ntoa(from.sin_addr));
+                number = static_cast<int>(queries.size());
+            }
+            for (const std::string& reply : answer(number))
+                ::sendto(fd, static_cast<const void*>(reply.data()), reply.size(), 0,
+                         reinterpret_cast<const sockaddr*>(&from), len);
+        }
+    }
+
+    Answer answer;
+    int fd = -1;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::vector<std::string> queries;
+    std::vector<std::string> senders;
+    std::thread worker;
+};
+
+std::string Reply(std::size_t length, const std::string& magic, const std::string& mac,
+                  const std::string& name) {
+    std::string r(length, '\0');
+    r.replace(0, magic.size(), magic);
+    r.replace(14, mac.size(), mac);
+    r.replace(56, name.size(), name);
+    return r;
+}
+
+struct Found {
+    std::string localIp, mac, ip, name;
+};
+
+struct Collector {
+    std::mutex mutex;
+    std::vector<Found> found;
+    std::function<void()> onFound;
+
+    static void OnA(const char* local, const char* mac, const char* ip, const char* name, void* user) {
+        auto* c = static_cast<Collector*>(user);
+        {
+            std::lock_guard<std::mutex> lock(c->mutex);
+            c->found.push_back({local ? local : "<null>", mac, ip, name});
+        }
+        if (c->onFound) c->onFound();
+    }
+    static std::string Narrow(const wchar_t* w) { return std::string(w, w + std::wcslen(w)); }
+    static void OnW(const wchar_t* local, const wchar_t* mac, const wchar_t* ip, const wchar_t* name,
+                    void* user) {
+        auto* c = static_cast<Collector*>(user);
+        {
+            std::lock_guard<std::mutex> lock(c->mutex);
+            c->found.push_back({local ? Narrow(local) : "<null>", Narrow(mac), Narrow(ip), Narrow(name)});
+        }
+        if (c->onFound) c->onFound();
+    }
+};
+
+// Lists the given local addresses.
+class FixedAddresses : public WyEnumerator {
+public:
+    explicit FixedAddresses(std::vector<std::string> names) : names(std::move(names)) {}
+    int Enumerate(char* buffer, unsigned size, int* needed) override {
+        std::string list;
+        for (const std::string& n : names) list += n + '\0';
+        list += '\0';
+        if (needed) *needed = static_cast<int>(list.size());
+        if (names.empty() || list.size() > size) return 0;
+        std::memcpy(buffer, list.data(), list.size());
+        return static_cast<int>(names.size());
+    }
+
+private:
+    std::vector<std::string> names;
+};
+
+class NetDiscoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WY_REQUIRE_PRIVATE_NETWORK();
+        ASSERT_TRUE(wytest::IsolateNetwork()) << "cannot make a network namespace for the test";
+    }
+    TestClock clock;
+};
+
+const std::string kMac = Bytes({0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F});
+
+}  // namespace
+
+TEST_F(NetDiscoveryTest, SendsTheQueryAndAcceptsOnlyWellFormedReplies) {
+    Responder printer([](int number) -> std::vector<std::string> {
+        if (number != 1) return {};
+        return {Reply(183, "EPSONq", kMac, "short"), Reply(184, "EPSONq", kMac, "Kitchen-1"),
+                Reply(185, "EPSONq", kMac, "long"), Reply(184, "EPSONQ", kMac, "wrong magic"),
+                Reply(184, "EPSONq", Bytes({0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}), "")};
+    });
+    ASSERT_TRUE(printer.bound);
+    Collector collector;
+    // The second accepted reply ends the run: the clock jumps past the limit.
+    collector.onFound = [&] {
+        if (collector.found.size() == 2) TestClock::Advance(100);
+    };
+    WyUdpClientIO_win udp;
+    FixedAddresses addresses({"127.0.0.1"});
+    WyNetPrinterEnumerator discovery(&addresses, &udp);
+    discovery.DiscoverA(3000, nullptr, &Collector::OnA, &collector);
+
+    ASSERT_FALSE(printer.Queries().empty());
+    EXPECT_EQ(printer.Queries()[0],
+              Bytes({0x45, 0x50, 0x53, 0x4F, 0x4E, 0x51, 0x03, 0x00, 0x00, 0x01, 0, 0, 0, 0}));
+    EXPECT_EQ(printer.Senders()[0], "127.0.0.1");
+    ASSERT_EQ(collector.found.size(), 2u);
+    EXPECT_EQ(collector.found[0].localIp, "127.0.0.1");
+    EXPECT_EQ(collector.found[0].mac, "00-1B-2C-3D-4E-5F");
+    EXPECT_EQ(collector.found[0].ip, "127.0.0.1");
+    EXPECT_EQ(collector.found[0].name, "Kitchen-1");
+    EXPECT_EQ(collector.found[1].mac, "AA-BB-CC-DD-EE-FF");
+    EXPECT_EQ(collector.found[1].name, "127.0.0.1") << "an empty name is reported as the address";
+    EXPECT_FALSE(udp.IsOpened());
+}
+
+TEST_F(NetDiscoveryTest, NameRunningToTheEndOfTheDatagramStaysInsideIt) {
+    Responder printer([](int number) -> std::vector<std::string> {
+        if (number != 1) return {};
+        return {Reply(184, "EPSONq", kMac, std::string(128, 'N'))};
+    });
+    Collector collector;
+    collector.onFound = [] { TestClock::Advance(100); };
+    WyUdpClientIO_win udp;
+    FixedAddresses addresses({"127.0.0.1"});
+    WyNetPrinterEnumerator(&addresses, &udp).DiscoverA(3000, nullptr, &Collector::OnA, &collector);
+    ASSERT_EQ(collector.found.size(), 1u);
+    EXPECT_EQ(collector.found[0].name, std::string(128, 'N'));
+}
+
+TEST_F(NetDiscoveryTest, QueriesAgainAfterEachSilentSecondUntilTheWholeSecondLimit) {
+    struct Case {
+        int timeoutMs;
+        std::size_t queries;
+    } cases[] = {{0, 1}, {1, 2}, {1000, 2}, {2000, 3}};
+    for (const Case& c : cases) {
+        // Each query moves the clock on by a second; the printer stays silent.
+        Responder printer([](int) -> std::vector<std::string> {
+            TestClock::Advance(1);
+            return {};
+        });
+        WyUdpClientIO_win udp;
+        FixedAddresses addresses({"127.0.0.1"});
+        WyNetPrinterEnumerator(&addresses, &udp).DiscoverA(c.timeoutMs, nullptr, nullptr, nullptr);
+        EXPECT_EQ(printer.Queries().size(), c.queries) << c.timeoutMs;
+    }
+}
+
+TEST_F(NetDiscoveryTest, StopFlagSetBeforeOrDuringTheRunEndsIt) {
+    Responder printer([](int) -> std::vector<std::string> { return {}; });
+    int stop = 1;
+    WyUdpClientIO_win udp;
+    FixedAddresses addresses({"127.0.0.1"});
+    WyNetPrinterEnumerator before(&addresses, &udp);
+    before.DiscoverA(3000, &stop, nullptr, nullptr);
+    EXPECT_TRUE(printer.Queries().empty()) << "a set flag sends nothing";
+
+    stop = 0;
+    Responder answering([&](int) -> std::vector<std::string> {
+        __atomic_store_n(&stop, 1, __ATOMIC_RELEASE);
+        return {Reply(184, "EPSONq", kMac, "late")};
+    });
+    Collector collector;
+    WyNetPrinterEnumerator during(&addresses, &udp);
+    during.DiscoverA(600000, &stop, &Collector::OnA, &collector);
+    EXPECT_GE(answering.Queries().size(), 1u);
+    EXPECT_FALSE(udp.IsOpened());
+}
+
+TEST_F(NetDiscoveryTest, WithoutLocalAddressesOneUnboundExchangeReportsNullLocalIp) {
+    Responder printer([](int number) -> std::vector<std::string> {
+        if (number != 1) return {};
+        return {Reply(184, "EPSONq", kMac, "Bar")};
+    });
+    Collector collector;
+    collector.onFound = [] { TestClock::Advance(100); };
+    WyUdpClientIO_win udp;
+    FixedAddresses none({});
+    WyNetPrinterEnumerator(&none, &udp).DiscoverA(3000, nullptr, &Collector::OnA, &collector);
+    ASSERT_EQ(collector.found.size(), 1u);
+    EXPECT_EQ(collector.found[0].localIp, "<null>");
+    EXPECT_EQ(collector.found[0].name, "Bar");
+}
+
+TEST_F(NetDiscoveryTest, WideFormReportsTheSameTexts) {
+    Responder printer([](int number) -> std::vector<std::string> {
+        if (number != 1) return {};
+        return {Reply(184, "EPSONq", kMac, "Front")};
+    });
+    Collector collector;
+    collector.onFound = [] { TestClock::Advance(100); };
+    WyUdpClientIO_win udp;
+    FixedAddresses addresses({"127.0.0.1"});
+    WyNetPrinterEnumerator(&addresses, &udp).DiscoverW(3000, nullptr, &Collector::OnW, &collector);
+    ASSERT_EQ(collector.found.size(), 1u);
+    EXPECT_EQ(collector.found[0].localIp, "127.0.0.1");
+    EXPECT_EQ(collector.found[0].mac, "00-1B-2C-3D-4E-5F");
+    EXPECT_EQ(collector.found[0].ip, "127.0.0.1");
+    EXPECT_EQ(collector.found[0].name, "Front");
+}
+
+TEST_F(NetDiscoveryTest, FlatDiscoveryRunsOnTheHostsAddresses) {
+    Responder printer([](int number) -> std::vector<std::string> {
+        if (number != 1) return {};
+        return {Reply(184, "EPSONq", kMac, "Counter")};
+    });
+    Collector collector;
+    collector.onFound = [] { TestClock::Advance(100); };
+    WyPort_DiscoverNetPrintersA(3000, nullptr, &Collector::OnA, &collector);
+    ASSERT_EQ(collector.found.size(), 1u);
+    EXPECT_EQ(collector.found[0].localIp, "127.0.0.1");
+    EXPECT_EQ(collector.found[0].name, "Counter");
+
+    Collector wide;
+    wide.onFound = [] { TestClock::Advance(100); };
+    Responder again([](int number) -> std::vector<std::string> {
+        if (number != 1) return {};
+        return {Reply(184, "EPSONq", kMac, "Counter")};
+    });
+    WyPort_DiscoverNetPrintersW(3000, nullptr, &Collector::OnW, &wide);
+    ASSERT_EQ(wide.found.size(), 1u);
+    EXPECT_EQ(wide.found[0].name, "Counter");
+}
+
+TEST(BluetoothDiscoveryTest, ReturnsAtOnceWithoutCallingBack) {
+    int stop = 0;
+    int calls = 0;
+    auto cb = [](const char*, const char*, void* user) { ++*static_cast<int*>(user); };
+    WyPort_DiscoverBleDevices(12000, &stop, cb, &calls);
+    WyPort_DiscoverBtDevices(12000, &stop, cb, &calls);
+    EXPECT_EQ(calls, 0);
+}

@@ -1,0 +1,98 @@
+// The open functions of every port kind: what a failed open leaves behind, and what the
+// TCP opens set on their connection.
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
+#include <gtest/gtest.h>
+
+#include "devicetest.h"
+#include "wyhandle.h"
+#include "wypeer.h"
+#include "wyprinter.h"
+#include "wytest.h"
+
+namespace {
+
+int RegisteredCount() { return WyHandleRegistry::Instance().RegisteredCount(); }
+
+// The process's TCP socket whose local port is localPort, or -1.
+int SocketWithLocalPort(int localPort) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0 && a.sin_family == AF_INET &&
+            ntohs(a.sin_port) == localPort)
+            return fd;
+    }
+    return -1;
+}
+
+int IntOption(int fd, int level, int name) {
+    int value = -1;
+    socklen_t len = sizeof value;
+    ::getsockopt(fd, level, name, &value, &len);
+    return value;
+}
+
+}  // namespace
+
+TEST(OpenFunctionsTest, FailedOpensReturnNullAndRegisterNothing) {
+    wytest::FakeDeviceTree emptyTree;  // no devices at all
+    char remote[18] = {0};
+    struct Case {
+        const char* what;
+        void* handle;
+    } cases[] = {
+        {"COM on a missing device", WyPort_OpenCom("COM7", 9600, 8, 0, 0, 0)},
+        {"COM with a null name", WyPort_OpenCom(nullptr, 9600, 8, 0, 0, 0)},
+        {"COM with baud 0", WyPort_OpenCom("COM1", 0, 8, 0, 0, 0)},
+        {"LPT", WyPort_OpenLpt("LPT3")},
+        {"LPT null", WyPort_OpenLpt(nullptr)},
+        {"USB path", WyPort_OpenUsb("\\\\?\\usb#vid_0fe6&pid_811e#lp9#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}")},
+        {"USB null", WyPort_OpenUsb(nullptr)},
+        {"USB ids", WyPort_OpenUsbVidPid("VID:0x0FE6,PID:0x811E")},
+        {"USB ids too short", WyPort_OpenUsbVidPid("VID:0x0FE6,PID:0x811")},
+        {"USB ids null", WyPort_OpenUsbVidPid(nullptr)},
+        {"spooler null", WyPort_OpenPrn(nullptr)},
+        {"file null", WyPort_OpenFile(nullptr)},
+        {"TCP null host", WyPort_OpenTcp(nullptr, 9100, 1000)},
+        {"Bluetooth SPP", WyPort_OpenBtSpp("00:11:22:33:44:55")},
+        {"Bluetooth listen", WyPort_ListenBtSpp(100, remote)},
+        {"BLE", WyPort_OpenBle("00:11:22:33:44:55")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.handle, nullptr) << c.what;
+    EXPECT_EQ(RegisteredCount(), 0);
+}
+
+TEST(OpenFunctionsTest, FailedTcpOpensReturnNullAndRegisterNothing) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    EXPECT_EQ(WyPort_OpenTcp("127.0.0.1", wytest::UnusedTcpPort(), 1000), nullptr);
+    wytest::TcpListener listener;
+    EXPECT_EQ(WyPort_OpenTcpWithLocalIp("127.0.0.1", listener.Port(), "10.9.8.7", 1000), nullptr)
+        << "a local address the machine lacks fails at the bind";
+    EXPECT_EQ(RegisteredCount(), 0);
+}
+
+TEST(OpenFunctionsTest, TcpOpensSwitchOnKeepAliveAtSixtyAndTwentySeconds) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    wytest::TcpListener listener;
+    for (bool withLocal : {false, true}) {
+        void* h = withLocal ? WyPort_OpenTcpWithLocalIp("127.0.0.1", listener.Port(), "127.0.0.1", 5000)
+                            : WyPort_OpenTcp("127.0.0.1", listener.Port(), 5000);
+        ASSERT_NE(h, nullptr) << withLocal;
+        wytest::TcpPeer peer = listener.Accept();
+        ASSERT_TRUE(peer.Ok());
+        int fd = SocketWithLocalPort(peer.PeerPort());
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(IntOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+        EXPECT_EQ(IntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), 60);
+        EXPECT_EQ(IntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), 20);
+        auto* handle = static_cast<WyPrinterHandle*>(h);
+        EXPECT_EQ(handle->currentPort, static_cast<WyIO*>(&handle->tcpPort));
+        EXPECT_EQ(WyPort_Write(h, "ok", 2, 1000), 2);
+        EXPECT_EQ(peer.Receive(2, 2000), "ok");
+        WyPort_Close(h);
+    }
+    EXPECT_EQ(RegisteredCount(), 0);
+}

@@ -1,0 +1,248 @@
+// The printer queries against a scripted receipt printer on a loopback TCP connection,
+// and on a UDP port that has no reader.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "wyhandle.h"
+#include "wypeer.h"
+#include "wyportprobe.h"
+#include "wyprinter.h"
+#include "wytest.h"
+
+using wytest::Bytes;
+using wytest::Hex;
+using wytest::ScriptedPrinter;
+using wytest::TestClock;
+
+namespace {
+
+const std::string kStatusRequest =
+    Bytes({0x10, 0x04, 0x01, 0x10, 0x04, 0x02, 0x10, 0x04, 0x03, 0x10, 0x04, 0x04});
+const std::string kBufferRequest = Bytes({0x1D, 0x72, 0x01});
+const std::string kRealTimeStatus = Bytes({0x10, 0x04, 0x01});
+
+std::string TicketRequest(int id) {
+    return Bytes({0x1D, 0x28, 0x48, 0x06, 0x00, 0x30, 0x30, id, 0, 0, 0});
+}
+std::string TicketReply(int kind, int id) { return Bytes({0x37, kind, id, 0, 0, 0, 0}); }
+
+// What the printer has received once the expected number of bytes is in (or after two
+// seconds): the last request of a query may still be on its way when the query returns.
+std::string ReceivedBy(ScriptedPrinter& printer, const std::string& expected) {
+    for (int i = 0; i < 2000 && printer.Received().size() < expected.size(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return printer.Received();
+}
+
+std::string Repeat(const std::string& s, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += s;
+    return all;
+}
+
+// A TCP port to a scripted printer on which the whole-second clock moves only while the
+// printer has nothing more to say: a sleep of the waiting query, once the printer has
+// answered every request the port wrote and every reply byte has reached the ring and
+// been taken, moves the test clock on by one second. Time-outs then pass at once and
+// replies are never missed.
+class ClockedPort : public wytest::TcpProbe {
+public:
+    explicit ClockedPort(ScriptedPrinter& p) : printer(p) {}
+    ~ClockedPort() override { StopThreads(); }
+
+    int WriteOnce(const char* data, int length, int timeoutMs) override {
+        int n = wytest::TcpProbe::WriteOnce(data, length, timeoutMs);
+        if (n > 0) written.fetch_add(n);
+        return n;
+    }
+    int ReadOnce(char* buffer, int length, int timeoutMs, const char* cancelFlag) override {
+        int n = wytest::TcpProbe::ReadOnce(buffer, length, timeoutMs, cancelFlag);
+        if (n > 0) received.fetch_add(n);
+        return n;
+    }
+    void SleepMs(int ms) override {
+        wytest::TcpProbe::SleepMs(ms);
+        if (std::this_thread::get_id() != owner) return;
+        if (printer.HandledBytes() != written.load() || printer.SentBytes() != received.load())
+            return;
+        wytest::TcpProbe::SleepMs(5);  // the reader stores what it has just received
+        if (RingEmpty()) TestClock::Advance(1);
+    }
+
+private:
+    ScriptedPrinter& printer;
+    const std::thread::id owner = std::this_thread::get_id();
+    std::atomic<long long> written{0};
+    std::atomic<long long> received{0};
+};
+
+// A printer, a port connected to it, and a handle over the port.
+struct Fixture {
+    TestClock clock;
+    ScriptedPrinter printer;
+    ClockedPort port{printer};
+    void* handle = nullptr;
+
+    void Open() {
+        ASSERT_TRUE(port.Open(nullptr, "127.0.0.1", printer.Port(), 2000));
+        handle = WyOpenHandle([&](WyPrinterHandle&) -> WyIO* { return &port; });
+        ASSERT_NE(handle, nullptr);
+    }
+    ~Fixture() {
+        if (handle) WyPort_Close(handle);
+    }
+};
+
+}  // namespace
+
+TEST(PrinterQueryTest, StatusQueryPacksTheFourReplyBytesFirstByteLowest) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    struct Case {
+        std::string reply;
+        int result;
+    };
+    const Case cases[] = {
+        {Bytes({0x16, 0x00, 0x00, 0x00}), 0x16},
+        {Bytes({0x12, 0x34, 0x56, 0x78}), 0x78563412},
+        {Bytes({0xFF, 0xFF, 0xFF, 0xFF}), -1},  // the same value as a failure
+        {Bytes({0x16, 0x00, 0x00}), -1},        // three bytes within the time-out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.reply));
+        Fixture f;
+        f.printer.Expect(kStatusRequest, c.reply);
+        f.Open();
+        wytest::Monitor monitor;
+        f.port.SetWriteCallback(&wytest::Monitor::OnWrite, &monitor);
+        EXPECT_EQ(WyPos_QueryPrinterStatus(f.handle, 3000), c.result);
+        EXPECT_EQ(ReceivedBy(f.printer, kStatusRequest), kStatusRequest);
+        EXPECT_EQ(monitor.written, kStatusRequest);
+    }
+}
+
+TEST(PrinterQueryTest, BufferQueryTakesAnyReplyByteAsEmptyAndRepeatsItselfWhileSilent) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    for (int reply : {0x00, 0xFF}) {
+        Fixture f;
+        f.printer.Expect(kBufferRequest, Bytes({reply}));
+        f.Open();
+        EXPECT_EQ(WyPos_QueryPrinterBufferEmpty(f.handle, 3000), 0) << reply;
+    }
+    Fixture f;
+    f.Open();
+    std::int64_t start = TestClock::Now();
+    EXPECT_EQ(WyPos_QueryPrinterBufferEmpty(f.handle, 3000), -4);
+    EXPECT_EQ(TestClock::Now() - start, 4) << "the first check after more than 3 seconds";
+    const std::string twice = Repeat(kBufferRequest, 2);
+    EXPECT_EQ(ReceivedBy(f.printer, twice), twice) << "sent again after the empty read";
+}
+
+TEST(PrinterQueryTest, TicketResultRepliesGiveTheirCodes) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> script;
+        int result;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"printed", {{TicketRequest(1), TicketReply(0x22, 1)}}, 0,
+         "Ticket Result: 37 22 01 00 00 00 00\r\n"},
+        {"no paper", {{TicketRequest(1), TicketReply(0x33, 1)}}, -103,
+         "Ticket Result: 37 33 01 00 00 00 00\r\n"},
+        {"offline", {{TicketRequest(1), ""}, {kRealTimeStatus, Bytes({0x1A})}}, -102,
+         "Printer RT Status: 1A\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        std::string sent;
+        for (const auto& step : c.script) {
+            f.printer.Expect(step.first, step.second);
+            sent += step.first;
+        }
+        f.Open();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(WyPos_QueryPrintResult(f.handle, 3000), c.result);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.line);
+        EXPECT_EQ(ReceivedBy(f.printer, sent), sent);
+    }
+}
+
+TEST(PrinterQueryTest, TicketQuerySkipsOtherTicketsAndStatusBytesUntilItsOwnReply) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    Fixture f;
+    f.printer.Expect(TicketRequest(1), TicketReply(0x22, 2));  // an earlier ticket's answer
+    f.printer.Expect(kRealTimeStatus, Bytes({0x12}));           // online: wait on
+    f.printer.Expect(kRealTimeStatus, Bytes({0x00}));           // no status byte: dropped
+    f.printer.Expect(kRealTimeStatus, TicketReply(0x33, 1));
+    f.Open();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(WyPos_QueryPrintResult(f.handle, 10000), -103);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "dwSendIndex:1 dwRecvIndex:2\r\n"
+              "Printer RT Status: 12\r\n"
+              "Ticket Result: 37 33 01 00 00 00 00\r\n");
+    const std::string sent = TicketRequest(1) + Repeat(kRealTimeStatus, 3);
+    EXPECT_EQ(ReceivedBy(f.printer, sent), sent);
+    EXPECT_TRUE(f.printer.ScriptMatched());
+}
+
+TEST(PrinterQueryTest, SilentPrinterTimesTheTicketQueryOutAfterAStatusRequestPerEmptyRead) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    Fixture f;
+    f.Open();
+    std::int64_t start = TestClock::Now();
+    EXPECT_EQ(WyPos_QueryPrintResult(f.handle, 3000), -4);
+    EXPECT_EQ(TestClock::Now() - start, 4);
+    const std::string sent = TicketRequest(1) + Repeat(kRealTimeStatus, 2);
+    EXPECT_EQ(ReceivedBy(f.printer, sent), sent);
+}
+
+TEST(PrinterQueryTest, TicketIdsCycleThroughOneToNineAndZeroOnARealTcpHandle) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    ScriptedPrinter printer;
+    std::string expected;
+    for (int call = 1; call <= 11; ++call) {
+        printer.Expect(TicketRequest(call % 10), TicketReply(0x22, call % 10));
+        expected += TicketRequest(call % 10);
+    }
+    void* h = WyPort_OpenTcp("127.0.0.1", printer.Port(), 2000);
+    ASSERT_NE(h, nullptr);
+    testing::internal::CaptureStdout();
+    for (int call = 1; call <= 11; ++call) EXPECT_EQ(WyPos_QueryPrintResult(h, 3000), 0) << call;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ReceivedBy(printer, expected), expected);
+    WyPort_Close(h);
+}
+
+TEST(PrinterQueryTest, PortWithoutReaderSendsTheRequestsButCannotReadTheReplies) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    wytest::UdpPeer printer;
+    wytest::UdpProbe port;
+    ASSERT_TRUE(port.OpenWithoutReader(nullptr, 0, "127.0.0.1", printer.Port()));
+    void* h = WyOpenHandle([&](WyPrinterHandle&) -> WyIO* { return &port; });
+    ASSERT_NE(h, nullptr);
+    struct Case {
+        std::function<int()> query;
+        int result;
+        std::string request;
+    };
+    const Case cases[] = {
+        {[&] { return WyPos_QueryPrinterBufferEmpty(h, 1000); }, -3, kBufferRequest},
+        {[&] { return WyPos_QueryPrintResult(h, 1000); }, -3, TicketRequest(1)},
+        {[&] { return WyPos_QueryPrinterStatus(h, 1000); }, -1, kStatusRequest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.request));
+        EXPECT_EQ(c.query(), c.result);
+        std::string datagram;
+        ASSERT_TRUE(printer.Receive(&datagram, 2000));
+        EXPECT_EQ(datagram, c.request);
+    }
+    WyPort_Close(h);
+}

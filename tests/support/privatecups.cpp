@@ -1,0 +1,212 @@
+#include "privatecups.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <cups/cups.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+extern char** environ;
+
+namespace wytest {
+
+LoopbackPrinter::LoopbackPrinter() {
+    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 8) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no loopback listener");
+    port = ntohs(address.sin_port);
+    server = std::thread([this] { Serve(); });
+}
+
+LoopbackPrinter::~LoopbackPrinter() {
+    stopping.store(true);
+    server.join();
+    ::close(listener);
+}
+
+void LoopbackPrinter::Serve() {
+    while (!stopping.load()) {
+        struct pollfd p = {listener, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) continue;
+        int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) continue;
+        std::string bytes;
+        char buffer[4096];
+        for (;;) {
+            struct pollfd c = {connection, POLLIN, 0};
+            if (::poll(&c, 1, 20) <= 0) {
+                if (stopping.load()) break;
+                continue;
+            }
+            ssize_t n = ::read(connection, buffer, sizeof buffer);
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(connection);
+        std::lock_guard<std::mutex> lock(mutex);
+        jobs.push_back(bytes);
+    }
+}
+
+std::vector<std::string> LoopbackPrinter::WaitForJobs(size_t count, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (jobs.size() >= count || std::chrono::steady_clock::now() > end) return jobs;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+namespace {
+
+int Run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The tools' own reports would only clutter the test output.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child;
+    int spawned = ::posix_spawnp(&child, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Accepts(const std::string& socketPath) {
+    int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(s);
+    return ok;
+}
+
+const char* JobState(ipp_jstate_t state) {
+    switch (state) {
+    case IPP_JSTATE_PENDING: return "pending";
+    case IPP_JSTATE_HELD: return "held";
+    case IPP_JSTATE_PROCESSING: return "processing";
+    case IPP_JSTATE_STOPPED: return "stopped";
+    case IPP_JSTATE_CANCELED: return "canceled";
+    case IPP_JSTATE_ABORTED: return "aborted";
+    default: return "completed";
+    }
+}
+
+}  // namespace
+
+PrivateCups::PrivateCups() {
+    const std::string& t = dir.Path();
+    // The scheduler runs the backends as user lp: they must reach the spooled files.
+    ::chmod(t.c_str(), 0755);
+    for (const char* sub : {"/etc", "/spool", "/spool/tmp", "/run", "/cache", "/log"})
+        std::filesystem::create_directories(t + sub);
+    if (struct group* lp = ::getgrnam("lp")) {
+        if (::chown((t + "/spool").c_str(), static_cast<uid_t>(-1), lp->gr_gid) != 0) error = "chown failed";
+    }
+    ::chmod((t + "/spool").c_str(), 0710);
+    ::chmod((t + "/spool/tmp").c_str(), 01777);
+    WriteFile(t + "/etc/cups-files.conf",
+              "ServerRoot " + t + "/etc\nRequestRoot " + t + "/spool\nTempDir " + t +
+                  "/spool/tmp\nStateDir " + t + "/run\nCacheDir " + t + "/cache\nErrorLog " + t +
+                  "/log/error_log\nAccessLog " + t + "/log/access_log\nPageLog " + t +
+                  "/log/page_log\nSystemGroup root\n");
+    socketPath = t + "/run/cups.sock";
+    WriteFile(t + "/etc/cupsd.conf",
+              "Listen " + socketPath +
+                  "\nBrowsing No\nWebInterface No\nLogLevel warn\n"
+                  "<Location />\nOrder allow,deny\nAllow from @LOCAL\n</Location>\n"
+                  "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n");
+
+    std::string conf = t + "/etc/cupsd.conf";
+    std::string files = t + "/etc/cups-files.conf";
+    char* argv[] = {const_cast<char*>("cupsd"), const_cast<char*>("-f"), const_cast<char*>("-c"),
+                    const_cast<char*>(conf.c_str()), const_cast<char*>("-s"),
+                    const_cast<char*>(files.c_str()), nullptr};
+    const char* paths[] = {"/usr/sbin/cupsd", "/sbin/cupsd"};
+    for (const char* path : paths) {
+        if (::access(path, X_OK) == 0 &&
+            ::posix_spawn(&pid, path, nullptr, nullptr, argv, environ) == 0)
+            break;
+        pid = -1;
+    }
+    if (pid <= 0) {
+        error = "cannot start cupsd";
+        return;
+    }
+    ::setenv("CUPS_SERVER", socketPath.c_str(), 1);
+    cupsSetServer(nullptr);  // forget a server libcups may have cached for this thread
+
+    // Ready once its socket takes connections.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        if (Accepts(socketPath)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    error = "cupsd did not start: " + ReadFile(t + "/log/error_log");
+}
+
+PrivateCups::~PrivateCups() {
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        int status;
+        ::waitpid(pid, &status, 0);
+    }
+    ::unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+}
+
+bool PrivateCups::AddRawQueue(const std::string& name, int port) {
+    if (Run({"lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port)}) == 0) return true;
+    error = "lpadmin failed: " + ReadFile(dir.Path() + "/log/error_log");
+    return false;
+}
+
+std::vector<CupsJob> PrivateCups::Jobs(const std::string& queue) {
+    std::vector<CupsJob> result;
+    cups_job_t* jobs = nullptr;
+    int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    for (int i = 0; i < n; ++i) result.push_back({jobs[i].id, jobs[i].title ? jobs[i].title : "", JobState(jobs[i].state)});
+    cupsFreeJobs(n, jobs);
+    return result;
+}
+
+bool PrivateCups::WaitUntilIdle(const std::string& queue, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        bool busy = false;
+        for (const CupsJob& job : Jobs(queue)) busy = busy || job.state == "pending" || job.state == "processing";
+        if (!busy) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace wytest

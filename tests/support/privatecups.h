@@ -1,0 +1,74 @@
+// A private CUPS server for the spooler tests: its own configuration, spool and socket in
+// a temporary folder, raw queues whose device is a loopback listener of the test. While
+// it runs, CUPS_SERVER names its socket, so libcups (and the SDK through it) talks to it.
+#ifndef WY_PRIVATECUPS_H
+#define WY_PRIVATECUPS_H
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "wytest.h"
+
+namespace wytest {
+
+// Accepts connections on 127.0.0.1 and keeps the bytes of each one: a raw job that the
+// server's socket backend sends.
+class LoopbackPrinter {
+public:
+    LoopbackPrinter();
+    ~LoopbackPrinter();
+    LoopbackPrinter(const LoopbackPrinter&) = delete;
+    LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
+
+    int Port() const { return port; }
+    // The finished connections' bytes, once count of them have come or timeoutMs passed.
+    std::vector<std::string> WaitForJobs(size_t count, int timeoutMs);
+
+private:
+    void Serve();
+
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::mutex mutex;
+    std::vector<std::string> jobs;
+    std::thread server;
+};
+
+struct CupsJob {
+    int id;
+    std::string title;
+    std::string state;  // "pending", "processing", "completed", "canceled", ...
+};
+
+class PrivateCups {
+public:
+    PrivateCups();
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+
+    bool Running() const { return pid > 0; }
+    const std::string& Error() const { return error; }
+    // A raw queue whose jobs go to 127.0.0.1:port; false when lpadmin fails.
+    bool AddRawQueue(const std::string& name, int port);
+    std::vector<CupsJob> Jobs(const std::string& queue);
+    // Waits until no job of the queue is pending or processing.
+    bool WaitUntilIdle(const std::string& queue, int timeoutMs);
+
+private:
+    TempDir dir;
+    std::string socketPath;
+    pid_t pid = -1;
+    std::string error;
+};
+
+}  // namespace wytest
+
+#endif
