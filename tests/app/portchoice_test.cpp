@@ -389,20 +389,25 @@ private slots:
         w.close();
     }
 
+    // The listing refreshes every enumerated list and clicks the three (hidden) search
+    // buttons: a search that has ended starts anew, one that still runs is left alone.
     void enumPortRefreshesEveryListAndStartsTheSearches() {
         Widget w;
         Ui::Widget& ui = WidgetProbe::ui(w);
+        // The start-up listing started all three; the Bluetooth ones end at once.
+        QVERIFY(WidgetProbe::netThread(w).isRunning());
+        QVERIFY(!ui.btnSearchNetPrinter->isEnabled());
+        QTRY_VERIFY(ui.btnSearchBT2Printer->isEnabled() && ui.btnSearchBT4Printer->isEnabled());
+        QVERIFY(ui.btnSearchBT2Printer->isHidden());
+
         ui.cbxUsbPort->addItem("stale entry");
         ui.cbxNetPrinterIP->addItem("192.168.1.5");
-        QVERIFY(QTest::qWaitFor([&] { return ui.btnSearchNetPrinter->isEnabled(); }, 10000));
+        ui.cbxBt2Address->addItem("00:11:22:33:44:55");
         ui.btnEnumPort->click();
         QCOMPARE(itemsOf(ui.cbxUsbPort), enumerated(WyPort_EnumUsb, 8192));
-        // A search started: its list was emptied and its button waits for the end.
-        QVERIFY(!itemsOf(ui.cbxNetPrinterIP).contains("192.168.1.5"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return ui.btnSearchNetPrinter->isEnabled() && ui.btnSearchBT2Printer->isEnabled() &&
-                   ui.btnSearchBT4Printer->isEnabled();
-        }, 10000));
+        QCOMPARE(itemsOf(ui.cbxComPort), enumerated(WyPort_EnumCom, 8192));
+        QCOMPARE(itemsOf(ui.cbxNetPrinterIP), QStringList({"192.168.1.5"}));
+        QCOMPARE(itemsOf(ui.cbxBt2Address), QStringList());
         w.close();
     }
 };

@@ -225,6 +225,8 @@ private slots:
         APP_REQUIRE_PRIVATE_NETWORK();
         Widget w;
         w.show();
+        QVERIFY(WidgetProbe::netThread(w).isRunning());
+        QVERIFY(!WidgetProbe::ui(w).btnSearchNetPrinter->isEnabled());
         QElapsedTimer timer;
         timer.start();
         QVERIFY(w.close());
