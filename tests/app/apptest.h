@@ -12,6 +12,7 @@
 #include "ui_widget.h"
 #include "widget.h"
 #include "wynetns.h"
+#include "wypeer.h"
 
 // Registers the window's compiled-in resources (they live in a static library).
 void initAppResources();
@@ -71,28 +72,12 @@ private:
     QtMessageHandler previous;
 };
 
-// A printer on a loopback TCP port: listens on 127.0.0.1 at a free port, takes one
-// connection, sends bytes and notices when the window closes the connection.
-class LoopbackPrinter {
-public:
-    LoopbackPrinter();
-    ~LoopbackPrinter();
-    LoopbackPrinter(const LoopbackPrinter&) = delete;
-    LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
-
-    bool listening() const { return listener >= 0; }
-    int port() const { return boundPort; }
-    bool accept(int timeoutMs);
-    bool send(const QByteArray& bytes);
-    // True once the connection's other end has closed (reads what arrives meanwhile).
-    bool waitForPeerClose(int timeoutMs);
-    void closeConnection();
-
-private:
-    int listener = -1;
-    int connection = -1;
-    int boundPort = 0;
-};
+// The items of a combo box, in order.
+QStringList itemsOf(QComboBox* combo);
+// What a port enumeration lists now, read with a buffer of size bytes.
+QStringList enumeratedNames(int (*enumerate)(wchar_t*, int, int*), int size);
+// The window's closed state: port selection, EnumPort and OpenPort; no function tests.
+bool isClosedState(Ui::Widget& ui);
 
 // Opens the port chosen in the window's form as OpenPort does and waits for the result.
 bool openThroughWindow(Widget& w, int timeoutMs = 10000);

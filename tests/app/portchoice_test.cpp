@@ -26,18 +26,6 @@ WyIOPortConfiguration zeroRecord() {
     return r;
 }
 
-QStringList itemsOf(QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-    return items;
-}
-
-QStringList enumerated(int (*enumerate)(wchar_t*, int, int*), int size) {
-    std::vector<wchar_t> buffer(size / sizeof(wchar_t), L'\0');
-    if (enumerate(buffer.data(), size, nullptr) == 0) return {};
-    return parseWideNameList(buffer.data(), buffer.size());
-}
-
 void uncheckAllKinds(Ui::Widget& ui) {
     for (QRadioButton* r : ui.groupBoxEnumSelectPort->findChildren<QRadioButton*>()) {
         r->setAutoExclusive(false);
@@ -49,11 +37,6 @@ void uncheckAllKinds(Ui::Widget& ui) {
 bool isOpenState(Ui::Widget& ui) {
     return ui.groupBoxEnumSelectPort->isHidden() && ui.btnEnumPort->isHidden() && ui.btnOpenPort->isHidden() &&
            !ui.btnClosePort->isHidden() && !ui.groupBoxFunctionTest->isHidden() && ui.btnTestPort->isHidden();
-}
-
-bool isClosedState(Ui::Widget& ui) {
-    return !ui.groupBoxEnumSelectPort->isHidden() && !ui.btnEnumPort->isHidden() && !ui.btnOpenPort->isHidden() &&
-           ui.btnClosePort->isHidden() && ui.groupBoxFunctionTest->isHidden() && ui.btnTestPort->isHidden();
 }
 
 }  // namespace
@@ -285,20 +268,21 @@ private slots:
     }
 
     void tcpOnLoopbackTakesTheLow16BitsOfThePort() {
-        LoopbackPrinter printer;
-        QVERIFY(printer.listening());
+        wytest::TcpListener printer;
+        QVERIFY(printer.Ok());
         Widget w;
         Ui::Widget& ui = WidgetProbe::ui(w);
         ui.rbTcp->setChecked(true);
         ui.cbxNetPrinterIP->setEditText("127.0.0.1");
-        ui.lineEditTcpPort->setText(QString::number(printer.port() + 65536));
+        ui.lineEditTcpPort->setText(QString::number(printer.Port() + 65536));
         QVERIFY(openThroughWindow(w));
         QVERIFY(WidgetProbe::printer(w));
-        QVERIFY(printer.accept(2000));
+        wytest::TcpPeer connection = printer.Accept(2000);
+        QVERIFY(connection.Ok());
         QVERIFY(isOpenState(ui));
         ui.btnClosePort->click();
         QVERIFY(isClosedState(ui));
-        QVERIFY(printer.waitForPeerClose(5000));
+        QVERIFY(connection.WaitClosed(5000));
         w.close();
     }
 
@@ -366,11 +350,11 @@ private slots:
             QComboBox* combo;
             QStringList fresh;
         } enumeratedLists[] = {
-            {ui.cbxComPort, enumerated(WyPort_EnumCom, 8192)},
-            {ui.cbxUsbPort, enumerated(WyPort_EnumUsb, 8192)},
-            {ui.cbxLptPort, enumerated(WyPort_EnumLpt, 8192)},
-            {ui.cbxDriverPort, enumerated(WyPort_EnumPrn, 8192)},
-            {ui.cbxUsbVidPid, enumerated(WyPort_EnumUsbVidPid, 200)},
+            {ui.cbxComPort, enumeratedNames(WyPort_EnumCom, 8192)},
+            {ui.cbxUsbPort, enumeratedNames(WyPort_EnumUsb, 8192)},
+            {ui.cbxLptPort, enumeratedNames(WyPort_EnumLpt, 8192)},
+            {ui.cbxDriverPort, enumeratedNames(WyPort_EnumPrn, 8192)},
+            {ui.cbxUsbVidPid, enumeratedNames(WyPort_EnumUsbVidPid, 200)},
         };
         for (const auto& list : enumeratedLists) {
             list.combo->addItem("stale entry");
@@ -404,8 +388,8 @@ private slots:
         ui.cbxNetPrinterIP->addItem("192.168.1.5");
         ui.cbxBt2Address->addItem("00:11:22:33:44:55");
         ui.btnEnumPort->click();
-        QCOMPARE(itemsOf(ui.cbxUsbPort), enumerated(WyPort_EnumUsb, 8192));
-        QCOMPARE(itemsOf(ui.cbxComPort), enumerated(WyPort_EnumCom, 8192));
+        QCOMPARE(itemsOf(ui.cbxUsbPort), enumeratedNames(WyPort_EnumUsb, 8192));
+        QCOMPARE(itemsOf(ui.cbxComPort), enumeratedNames(WyPort_EnumCom, 8192));
         QCOMPARE(itemsOf(ui.cbxNetPrinterIP), QStringList({"192.168.1.5"}));
         QCOMPARE(itemsOf(ui.cbxBt2Address), QStringList());
         w.close();

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <string>
 #include <thread>
 
 #include "apptest.h"
@@ -30,10 +31,11 @@ void deliverFromReaderThread(Widget& w, const QByteArray& bytes) {
     reader.join();
 }
 
-bool isClosedState(Ui::Widget& ui) {
-    return !ui.groupBoxEnumSelectPort->isHidden() && !ui.btnOpenPort->isHidden() && ui.btnClosePort->isHidden() &&
-           ui.groupBoxFunctionTest->isHidden();
-}
+// A printer on a loopback TCP port and the one connection the window makes to it.
+struct LoopbackPrinter {
+    wytest::TcpListener listener;
+    wytest::TcpPeer connection;
+};
 
 }  // namespace
 
@@ -47,8 +49,10 @@ class ReceiveTest : public QObject {
         Ui::Widget& ui = WidgetProbe::ui(w);
         ui.rbTcp->setChecked(true);
         ui.cbxNetPrinterIP->setEditText("127.0.0.1");
-        ui.lineEditTcpPort->setText(QString::number(printer.port()));
-        return printer.listening() && openThroughWindow(w) && WidgetProbe::printer(w) && printer.accept(2000);
+        ui.lineEditTcpPort->setText(QString::number(printer.listener.Port()));
+        if (!printer.listener.Ok() || !openThroughWindow(w) || !WidgetProbe::printer(w)) return false;
+        printer.connection = printer.listener.Accept(2000);
+        return printer.connection.Ok();
     }
 
     bool openFile(Widget& w, const QString& name) {
@@ -134,15 +138,15 @@ private slots:
         QPlainTextEdit* box = WidgetProbe::ui(w).plainTextEditRecvCmd;
         box->setPlainText("before\n");
 
-        QVERIFY(printer.send(QByteArray("\x1B\x40")));
+        QVERIFY(printer.connection.Send(std::string("\x1B\x40")));
         QTRY_COMPARE(box->toPlainText(), QString("before\n1B 40\n"));
-        QVERIFY(printer.send(QByteArray("\x10")));
+        QVERIFY(printer.connection.Send(std::string("\x10")));
         QTRY_COMPARE(box->toPlainText(), QString("before\n1B 40\n10\n"));
-        QVERIFY(printer.send(QByteArray("\x04")));
+        QVERIFY(printer.connection.Send(std::string("\x04")));
         QTRY_COMPARE(box->toPlainText(), QString("before\n1B 40\n10\n04\n"));
 
         WidgetProbe::ui(w).radioButtonAsciiRecv->setChecked(true);
-        QVERIFY(printer.send(QByteArray("OK\0junk", 7)));
+        QVERIFY(printer.connection.Send(std::string("OK\0junk", 7)));
         QTRY_COMPARE(box->toPlainText(), QString("before\n1B 40\n10\n04\nOK"));
         w.close();
     }
@@ -154,7 +158,7 @@ private slots:
         LoopbackPrinter printer;
         Widget w;
         QVERIFY(openTcp(w, printer));
-        printer.closeConnection();
+        printer.connection.Close();
         QTRY_COMPARE(WidgetProbe::printer(w), nullptr);
         QVERIFY(isClosedState(WidgetProbe::ui(w)));
         QVERIFY(w.isEnabled());
@@ -164,7 +168,7 @@ private slots:
         LoopbackPrinter second;
         QVERIFY(openTcp(w, second));
         w.close();
-        QVERIFY(second.waitForPeerClose(5000));
+        QVERIFY(second.connection.WaitClosed(5000));
     }
 
     // ClosePort closes the port, whose closed callback runs the close slot again inside
@@ -192,7 +196,7 @@ private slots:
         QVERIFY(isClosedState(WidgetProbe::ui(w)));
         // The handle is no longer registered: the SDK refuses it.
         QCOMPARE(WyPort_Write(handle, "x", 1, 100), -1);
-        if (tcp) QVERIFY(printer.waitForPeerClose(5000));
+        if (tcp) QVERIFY(printer.connection.WaitClosed(5000));
         // Nothing else was queued that closes again.
         QTest::qWait(50);
         QCOMPARE(debug.count("onPortClosed"), 1);
@@ -215,7 +219,7 @@ private slots:
         QCOMPARE(WidgetProbe::printer(w), nullptr);
         QCOMPARE(debug.count("onPortClosed"), 1);
         QCOMPARE(WyPort_Write(handle, "x", 1, 100), -1);
-        if (tcp) QVERIFY(printer.waitForPeerClose(5000));
+        if (tcp) QVERIFY(printer.connection.WaitClosed(5000));
     }
 
     // The start-up listing starts the three searches; closing the window stops them

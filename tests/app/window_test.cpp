@@ -5,30 +5,16 @@
 
 #include "apptest.h"
 #include "buildlists.h"
-#include "portlists.h"
 #include "ui_widget.h"
 #include "widget.h"
 #include "wyprinter.h"
 
 namespace {
 
-QStringList itemsOf(QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-    return items;
-}
-
 QStringList pageNames(QTabWidget* tabs) {
     QStringList names;
     for (int i = 0; i < tabs->count(); ++i) names << tabs->widget(i)->objectName();
     return names;
-}
-
-QStringList enumerated(int (*enumerate)(wchar_t*, int, int*), int size) {
-    std::vector<wchar_t> buffer(size / sizeof(wchar_t), L'\0');
-    QStringList names;
-    if (enumerate(buffer.data(), size, nullptr) == 0) return names;
-    return parseWideNameList(buffer.data(), buffer.size());
 }
 
 }  // namespace
@@ -117,11 +103,11 @@ private slots:
 
         // The port lists hold what the enumerations list; the form's fixed vendor/product
         // items are gone.
-        QCOMPARE(itemsOf(ui.cbxComPort), enumerated(WyPort_EnumCom, 8192));
-        QCOMPARE(itemsOf(ui.cbxUsbPort), enumerated(WyPort_EnumUsb, 8192));
-        QCOMPARE(itemsOf(ui.cbxLptPort), enumerated(WyPort_EnumLpt, 8192));
-        QCOMPARE(itemsOf(ui.cbxDriverPort), enumerated(WyPort_EnumPrn, 8192));
-        QCOMPARE(itemsOf(ui.cbxUsbVidPid), enumerated(WyPort_EnumUsbVidPid, 200));
+        QCOMPARE(itemsOf(ui.cbxComPort), enumeratedNames(WyPort_EnumCom, 8192));
+        QCOMPARE(itemsOf(ui.cbxUsbPort), enumeratedNames(WyPort_EnumUsb, 8192));
+        QCOMPARE(itemsOf(ui.cbxLptPort), enumeratedNames(WyPort_EnumLpt, 8192));
+        QCOMPARE(itemsOf(ui.cbxDriverPort), enumeratedNames(WyPort_EnumPrn, 8192));
+        QCOMPARE(itemsOf(ui.cbxUsbVidPid), enumeratedNames(WyPort_EnumUsbVidPid, 200));
 
         // Tall popup items: a list view of its own on fifteen combo boxes, the style sheet
         // on those and on both catalogue lists.
