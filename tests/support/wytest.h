@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "wyio.h"
+#include "wynetns.h"
 
 namespace wytest {
 
@@ -35,8 +36,6 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string Bytes(std::initializer_list<int> bytes);
 std::string Hex(const std::string& bytes);  // "1B 40 0A"
 
-// True inside the private network namespace that the test scripts make: only loopback.
-bool InPrivateNetwork();
 
 // Replaces the whole-second clock of the composite waits for the life of the object.
 class TestClock {

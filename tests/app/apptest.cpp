@@ -1,0 +1,57 @@
+#include "apptest.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <vector>
+
+#include "portlists.h"
+
+void initAppResources() { Q_INIT_RESOURCE(brindle); }
+
+namespace {
+QMutex recordedMutex;
+QStringList recordedLines;
+}  // namespace
+
+MessageRecorder::MessageRecorder() {
+    QMutexLocker lock(&recordedMutex);
+    recordedLines.clear();
+    previous = qInstallMessageHandler(&MessageRecorder::handler);
+}
+
+MessageRecorder::~MessageRecorder() { qInstallMessageHandler(previous); }
+
+void MessageRecorder::handler(QtMsgType, const QMessageLogContext&, const QString& message) {
+    QMutexLocker lock(&recordedMutex);
+    recordedLines.append(message);
+}
+
+int MessageRecorder::count(const QString& text) const { return lines().count(text); }
+
+QStringList MessageRecorder::lines() const {
+    QMutexLocker lock(&recordedMutex);
+    return recordedLines;
+}
+
+bool openThroughWindow(Widget& w, int timeoutMs) {
+    WidgetProbe::ui(w).btnOpenPort->click();
+    return QTest::qWaitFor([&] { return w.isEnabled(); }, timeoutMs);
+}
+
+QStringList itemsOf(QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return items;
+}
+
+QStringList enumeratedNames(int (*enumerate)(wchar_t*, int, int*), int size) {
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(size) / sizeof(wchar_t), L'\0');
+    if (enumerate(buffer.data(), size, nullptr) == 0) return {};
+    return parseWideNameList(buffer.data(), buffer.size());
+}
+
+bool isClosedState(Ui::Widget& ui) {
+    return !ui.groupBoxEnumSelectPort->isHidden() && !ui.btnEnumPort->isHidden() && !ui.btnOpenPort->isHidden() &&
+           ui.btnClosePort->isHidden() && ui.groupBoxFunctionTest->isHidden() && ui.btnTestPort->isHidden();
+}

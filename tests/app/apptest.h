@@ -1,0 +1,85 @@
+// Shared helpers of the window's tests: a view into the window's state, a dialog hook
+// that records instead of showing, a debug-message recorder and a loopback TCP printer.
+#ifndef BRINDLE_APPTEST_H
+#define BRINDLE_APPTEST_H
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QtTest>
+
+#include "dialoghook.h"
+#include "ui_widget.h"
+#include "widget.h"
+#include "wynetns.h"
+#include "wypeer.h"
+
+// Registers the window's compiled-in resources (they live in a static library).
+void initAppResources();
+
+// The window starts the printer searches and tests open sockets: only inside the private
+// network namespace (./test.sh runs ctest in one).
+#define APP_REQUIRE_PRIVATE_NETWORK()                                                      \
+    do {                                                                                   \
+        if (!wytest::InPrivateNetwork())                                                   \
+            QSKIP("needs a private network namespace (run through ./test.sh)");           \
+    } while (0)
+
+struct WidgetProbe {
+    static Ui::Widget& ui(Widget& w) { return *w.ui; }
+    static void* printer(Widget& w) { return w.printer; }
+    static Controller& controller(Widget& w) { return w.controller; }
+    static NetPrinterDiscoverThread& netThread(Widget& w) { return w.netPrinterDiscoverThread; }
+    static BleDeviceDiscoverThread& bleThread(Widget& w) { return w.bleDeviceDiscoverThread; }
+    static BtDeviceDiscoverThread& btThread(Widget& w) { return w.btDeviceDiscoverThread; }
+    static QButtonGroup& recvModeGroup(Widget& w) { return w.recvModeGroup; }
+    static QButtonGroup& sendModeGroup(Widget& w) { return w.sendModeGroup; }
+};
+
+// Records every box and answers every file dialog with a fixed path, for as long as it
+// lives.
+class RecordingDialogHook : public DialogHook {
+public:
+    struct Message {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+    QList<Message> messages;
+    QString fileAnswer;
+
+    RecordingDialogHook() { setDialogHook(this); }
+    ~RecordingDialogHook() override { setDialogHook(nullptr); }
+    void messageBox(QMessageBox::Icon icon, const QString& title, const QString& text) override {
+        messages.append({icon, title, text});
+    }
+    QString fileName(FileDialogKind, QWidget*, const QString&, const QString&, const QString&) override {
+        return fileAnswer;
+    }
+    int runDialog(QDialog&) override { return 0; }
+};
+
+// Collects the toolkit's debug stream (qDebug and friends) for as long as it lives.
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    int count(const QString& text) const;  // lines equal to text
+    QStringList lines() const;
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    QtMessageHandler previous;
+};
+
+// The items of a combo box, in order.
+QStringList itemsOf(QComboBox* combo);
+// What a port enumeration lists now, read with a buffer of size bytes.
+QStringList enumeratedNames(int (*enumerate)(wchar_t*, int, int*), int size);
+// The window's closed state: port selection, EnumPort and OpenPort; no function tests.
+bool isClosedState(Ui::Widget& ui);
+
+// Opens the port chosen in the window's form as OpenPort does and waits for the result.
+bool openThroughWindow(Widget& w, int timeoutMs = 10000);
+
+#endif
