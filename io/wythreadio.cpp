@@ -50,10 +50,9 @@ char WyReceiveRing::Pop() {
 }
 
 void WyReceiveRing::Clear() {
-    while (!IsEmpty()) {
-        std::uint32_t r = readIndex.load(std::memory_order_relaxed);
-        readIndex.store((r + 1) % static_cast<std::uint32_t>(capacity), std::memory_order_release);
-    }
+    // Drops what waits now; bytes the producer stores while this runs stay for the next
+    // read (the consumer alone moves readIndex, so one store does it).
+    readIndex.store(writeIndex.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------------------
