@@ -13,12 +13,17 @@ std::int64_t CLibrarySeconds() { return static_cast<std::int64_t>(std::time(null
 std::atomic<WySecondsClock> secondsClock{&CLibrarySeconds};
 
 // setlocale is not thread-safe, and every conversion would set the same user default, so
-// it is set once for the whole process on the first conversion.
-const char* UserLocaleName() {
+// it is set once for the whole process on the first conversion. Only whether it named a
+// locale is kept: the name it returns belongs to the C library, which frees it when the
+// locale is changed again.
+bool UserLocaleSet() {
     static std::once_flag once;
-    static const char* name = nullptr;
-    std::call_once(once, [] { name = std::setlocale(LC_ALL, ""); });
-    return name;
+    static bool named = false;
+    std::call_once(once, [] {
+        const char* name = std::setlocale(LC_ALL, "");
+        named = name != nullptr && *name != '\0';
+    });
+    return named;
 }
 
 }  // namespace
@@ -314,8 +319,7 @@ wchar_t* WyMbsToWcsDup(const char* text) {
     std::size_t units = std::strlen(text) + 1;
     wchar_t* work = static_cast<wchar_t*>(std::calloc(units, sizeof(wchar_t)));
     if (!work) return nullptr;
-    const char* locale = UserLocaleName();
-    if (locale && *locale) {
+    if (UserLocaleSet()) {
         std::mbstowcs(work, text, units);
         work[units - 1] = L'\0';
     } else {
@@ -333,8 +337,7 @@ char* WyWcsToMbsDup(const wchar_t* text) {
     std::size_t bytes = 4 * std::wcslen(text) + 4;
     char* work = static_cast<char*>(std::calloc(bytes, 1));
     if (!work) return nullptr;
-    const char* locale = UserLocaleName();
-    if (locale && *locale) {
+    if (UserLocaleSet()) {
         std::wcstombs(work, text, bytes);
         work[bytes - 1] = '\0';
     } else {

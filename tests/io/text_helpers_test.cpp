@@ -1,6 +1,7 @@
 // The narrow/wide helpers of the port layer, in a UTF-8 user locale.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cwchar>
 
@@ -58,4 +59,20 @@ TEST(TextHelpersTest, WcsDupCopiesTextAndTerminator) {
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy, L"LPT1");
     std::free(copy);
+}
+
+TEST(TextHelpersTest, ConversionsStaySoundWhenTheLocaleIsChangedAfterTheFirst) {
+    std::free(WyMbsToWcsDup("first"));  // the user's locale is set now
+    // Another part of the process changes the locale: the C library frees the name it
+    // returned for the user's default.
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    wchar_t* wide = WyMbsToWcsDup("COM3 \xE4\xB8\xAD");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_STREQ(wide, L"COM3 \u4E2D");
+    char* narrow = WyWcsToMbsDup(wide);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_STREQ(narrow, "COM3 \xE4\xB8\xAD");
+    std::free(wide);
+    std::free(narrow);
 }
