@@ -29,7 +29,7 @@ WY_API void WyPort_EndJob(void* handle) {
 
 WY_API int WyPort_Write(void* handle, const void* data, int length, int timeoutMs) {
     return WyWithHandle(handle, static_cast<int>(WyIOResultFailed), [&](WyPrinterHandle& h) {
-        if (!data && length != 0) return static_cast<int>(WyIOResultFailed);
+        if (length < 0 || (!data && length != 0)) return static_cast<int>(WyIOResultFailed);
         return h.currentPort->Write(static_cast<const char*>(data), length, timeoutMs);
     });
 }

@@ -209,6 +209,8 @@ TEST(PrinterHandleTest, WriteReturnsShortCountsUnchangedAndFailsOnClosedPorts) {
     EXPECT_EQ(monitor.written, "abc");
     EXPECT_EQ(port.writes.size(), 1u) << "nothing is retried";
     EXPECT_EQ(WyPort_Write(h, nullptr, 5, 10), -1);
+    EXPECT_EQ(WyPort_Write(h, "abc", -3, 10), -1) << "a negative length";
+    EXPECT_EQ(port.writes.size(), 1u) << "nothing reaches the transport";
     port.open = false;
     EXPECT_EQ(WyPort_Write(h, "a", 1, 10), -1);
     port.open = true;
