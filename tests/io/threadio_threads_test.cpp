@@ -2,16 +2,13 @@
 // and the waits of close and destruction, on a transport fed by the test.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 
+#include "wychild.h"
 #include "wytest.h"
 #include "wythreadio.h"
 
@@ -325,43 +322,9 @@ TEST(ThreadIOTest, DestructorWaitsForARunningReader) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-namespace {
-
-// Leaves the process about a megabyte of address space: too little for a thread's stack.
-// The C library keeps the stacks of ended threads for reuse; threads that hold on to them
-// first make the next thread need a new stack.
-bool LimitAddressSpace() {
-    for (int i = 0; i < 8; ++i) std::thread([] { SleepMsReal(20000); }).detach();
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    if (pages <= 0) return false;
-    rlimit limit;
-    limit.rlim_cur = limit.rlim_max =
-        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (1 << 20);
-    return ::setrlimit(RLIMIT_AS, &limit) == 0;
-}
-
-constexpr int kNotShown = 77;  // the child could not keep a thread from starting
-
-// Runs body in a child process and returns its exit code; a child that hangs is killed
-// by its alarm and gives 99.
-int RunInChild(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        ::alarm(10);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
-}  // namespace
+using wytest::kNotShown;
+using wytest::LimitAddressSpace;
+using wytest::RunInChild;
 
 TEST(ThreadIOTest, AReaderThatCannotStartLeavesThePortClosable) {
     int code = RunInChild([] {
