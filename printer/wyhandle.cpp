@@ -12,6 +12,12 @@ WyPrinterHandle::WyPrinterHandle() {
 
 WyPrinterHandle::~WyPrinterHandle() = default;
 
+void WyPrinterHandle::CloseEveryPort() {
+    WyIO* ports[] = {&memoryPort, &filePort, &comPort,       &usbPort,   &lptPort, &prnPort,
+                     &tcpPort,    &udpPort,  &usbVidPidPort, &btSppPort, &blePort};
+    for (WyIO* port : ports) port->CloseAndNotify();
+}
+
 WyPrinterHandle* WyPrinterHandle::Create() {
     void* storage = std::calloc(1, sizeof(WyPrinterHandle));
     if (!storage) return nullptr;

@@ -64,6 +64,10 @@ struct WyPrinterHandle {
     WyLabelPrinter labelPrinter;
     WyPrinterSettings settings;
 
+    // Closes whichever port members are open (the failure path of an open that threw,
+    // where the member that was opened is not known).
+    void CloseEveryPort();
+
     // A new handle in zero-filled storage, or null when memory runs out.
     static WyPrinterHandle* Create();
     static void Destroy(WyPrinterHandle* handle);
@@ -140,8 +144,10 @@ void* WyOpenHandle(F&& open) {
         }
         return h;
     } catch (const std::exception&) {
+        // An open that threw (a reader thread that could not start) may have obtained its
+        // transport handle already: no port destructor closes.
         if (h) {
-            if (h->currentPort) h->currentPort->CloseAndNotify();
+            h->CloseEveryPort();
             WyPrinterHandle::Destroy(h);
         }
         return nullptr;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "devicetest.h"
+#include "wychild.h"
 #include "wyhandle.h"
 #include "wypeer.h"
 #include "wyprinter.h"
@@ -96,3 +97,21 @@ TEST(OpenFunctionsTest, TcpOpensSwitchOnKeepAliveAtSixtyAndTwentySeconds) {
     }
     EXPECT_EQ(RegisteredCount(), 0);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(OpenFunctionsTest, TcpOpenWhoseReaderCannotStartClosesItsConnection) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    int code = wytest::RunInChild([] {
+        wytest::TcpListener listener;
+        if (!listener.Ok()) return 1;
+        if (!wytest::LimitAddressSpace()) return wytest::kNotShown;
+        if (WyPort_OpenTcp("127.0.0.1", listener.Port(), 2000)) return wytest::kNotShown;
+        wytest::TcpPeer peer = listener.Accept(1000);
+        if (!peer.Ok()) return wytest::kNotShown;  // it failed before it connected
+        if (RegisteredCount() != 0) return 2;
+        return peer.WaitClosed(1000) ? 0 : 3;
+    });
+    if (code == wytest::kNotShown) GTEST_SKIP() << "could not keep the reader from starting";
+    EXPECT_EQ(code, 0) << "3: the connection was left open; 99: the child hung";
+}
+#endif
