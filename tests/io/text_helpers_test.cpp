@@ -15,6 +15,17 @@ struct Utf8Locale : ::testing::Environment {
 };
 const auto* const utf8Locale = ::testing::AddGlobalTestEnvironment(new Utf8Locale);
 
+void ExpectUtf8RoundTrip() {
+    wchar_t* wide = WyMbsToWcsDup("COM3 \xE4\xB8\xAD");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_STREQ(wide, L"COM3 \u4E2D");
+    char* narrow = WyWcsToMbsDup(wide);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_STREQ(narrow, "COM3 \xE4\xB8\xAD");
+    std::free(wide);
+    std::free(narrow);
+}
+
 }  // namespace
 
 TEST(TextHelpersTest, NullGivesNull) {
@@ -35,16 +46,7 @@ TEST(TextHelpersTest, EmptyTextGivesOnlyTheTerminator) {
     std::free(narrow);
 }
 
-TEST(TextHelpersTest, RoundTripsThroughTheUserCodePage) {
-    wchar_t* wide = WyMbsToWcsDup("COM3 \xE4\xB8\xAD");
-    ASSERT_NE(wide, nullptr);
-    EXPECT_STREQ(wide, L"COM3 \u4E2D");
-    char* narrow = WyWcsToMbsDup(wide);
-    ASSERT_NE(narrow, nullptr);
-    EXPECT_STREQ(narrow, "COM3 \xE4\xB8\xAD");
-    std::free(wide);
-    std::free(narrow);
-}
+TEST(TextHelpersTest, RoundTripsThroughTheUserCodePage) { ExpectUtf8RoundTrip(); }
 
 TEST(TextHelpersTest, UnrepresentableTextGivesWhatConvertedNeverNull) {
     const wchar_t text[] = {L'a', L'b', static_cast<wchar_t>(0xD800), L'c', 0};
@@ -67,12 +69,5 @@ TEST(TextHelpersTest, ConversionsStaySoundWhenTheLocaleIsChangedAfterTheFirst) {
     // returned for the user's default.
     ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    wchar_t* wide = WyMbsToWcsDup("COM3 \xE4\xB8\xAD");
-    ASSERT_NE(wide, nullptr);
-    EXPECT_STREQ(wide, L"COM3 \u4E2D");
-    char* narrow = WyWcsToMbsDup(wide);
-    ASSERT_NE(narrow, nullptr);
-    EXPECT_STREQ(narrow, "COM3 \xE4\xB8\xAD");
-    std::free(wide);
-    std::free(narrow);
+    ExpectUtf8RoundTrip();
 }
