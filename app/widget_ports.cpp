@@ -85,10 +85,11 @@ WyIOPortConfiguration portConfigurationFromForm(const Ui::Widget& ui) {
 
 typedef int (*PortEnumeration)(wchar_t* buffer, int size, int* needed);
 
-void refreshPortList(QComboBox* combo, PortEnumeration enumerate, int sizeInBytes) {
+// The lists hold as many wide units as the 8192- and 200-byte lists of 16-bit units do.
+void refreshPortList(QComboBox* combo, PortEnumeration enumerate, int units) {
     combo->clear();
-    std::vector<wchar_t> buffer(static_cast<std::size_t>(sizeInBytes) / sizeof(wchar_t), L'\0');
-    if (enumerate(buffer.data(), sizeInBytes, nullptr) == 0) return;
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(units), L'\0');
+    if (enumerate(buffer.data(), static_cast<int>(units * sizeof(wchar_t)), nullptr) == 0) return;
     combo->addItems(parseWideNameList(buffer.data(), buffer.size()));
 }
 
@@ -132,11 +133,11 @@ void Widget::on_btnEnumPort_clicked() {
     ui->btnSearchBT4Printer->click();
 }
 
-void Widget::refreshComPortList() { refreshPortList(ui->cbxComPort, WyPort_EnumCom, 8192); }
-void Widget::refreshUsbPortList() { refreshPortList(ui->cbxUsbPort, WyPort_EnumUsb, 8192); }
-void Widget::refreshLptPortList() { refreshPortList(ui->cbxLptPort, WyPort_EnumLpt, 8192); }
-void Widget::refreshDriverPortList() { refreshPortList(ui->cbxDriverPort, WyPort_EnumPrn, 8192); }
-void Widget::refreshUsbVidPidList() { refreshPortList(ui->cbxUsbVidPid, WyPort_EnumUsbVidPid, 200); }
+void Widget::refreshComPortList() { refreshPortList(ui->cbxComPort, WyPort_EnumCom, 4096); }
+void Widget::refreshUsbPortList() { refreshPortList(ui->cbxUsbPort, WyPort_EnumUsb, 4096); }
+void Widget::refreshLptPortList() { refreshPortList(ui->cbxLptPort, WyPort_EnumLpt, 4096); }
+void Widget::refreshDriverPortList() { refreshPortList(ui->cbxDriverPort, WyPort_EnumPrn, 4096); }
+void Widget::refreshUsbVidPidList() { refreshPortList(ui->cbxUsbVidPid, WyPort_EnumUsbVidPid, 100); }
 
 bool Widget::eventFilter(QObject* watched, QEvent* event) {
     // Only presses on the combo box itself (its drop-down part) arrive here; the popup
