@@ -93,7 +93,9 @@ bool WyPosPrinter::PrintQRCode(int moduleSize, int ecLevel, const char* data) {
     const int p = n + 3;
     return SendVariable(n + 32, writeTimeoutMs, [&](unsigned char* b) {
         const unsigned char size[] = {0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, Low(moduleSize)};
-        const unsigned char level[] = {0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, Low(47 + ecLevel)};
+        // Added as unsigned: only the low byte goes out, and a large level must not overflow.
+        const unsigned char level[] = {0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45,
+                                       Low(static_cast<int>(47u + static_cast<unsigned>(ecLevel)))};
         const unsigned char store[] = {0x1D, 0x28, 0x6B, Low(p), High(p), 0x31, 0x50, 0x30};
         const unsigned char print[] = {0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30};
         std::memcpy(b, size, 8);

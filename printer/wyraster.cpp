@@ -45,8 +45,9 @@ unsigned char* WyRaster_BuildStandardCmd(int rowBytes, int rows, const unsigned 
     unsigned char* out = Allocate(total);
     if (!out) return nullptr;
     unsigned char* p = out;
-    for (int row = 0; row < rows; row += bandRows) {
-        const int n = rows - row < bandRows ? rows - row : bandRows;
+    // Stepping by the band's own height never passes rows, so the count cannot overflow.
+    for (int row = 0, n = 0; row < rows; row += n) {
+        n = rows - row < bandRows ? rows - row : bandRows;
         p[0] = 0x1D;
         p[1] = 0x76;
         p[2] = 0x30;
@@ -171,8 +172,8 @@ unsigned char* WyRaster_BuildCompressCmd2(int rowBytes, int rows, const unsigned
         return nullptr;
     const int widthDots = rowBytes * 8;
     std::int64_t sum = 0;
-    for (int row = 0; row < rows; row += bandRows) {
-        const int n = rows - row < bandRows ? rows - row : bandRows;
+    for (int row = 0, n = 0; row < rows; row += n) {
+        n = rows - row < bandRows ? rows - row : bandRows;
         unsigned f = 0;
         WyRaster_EncodeJbigBand(rowBytes, widthDots, n, Row(bits, rowBytes, row), nullptr, 0, &f);
         if (f == 0 || f > static_cast<unsigned>(kMax16 - 3)) return nullptr;
@@ -182,8 +183,8 @@ unsigned char* WyRaster_BuildCompressCmd2(int rowBytes, int rows, const unsigned
     unsigned char* out = Allocate(sum);
     if (!out) return nullptr;
     unsigned char* p = out;
-    for (int row = 0; row < rows; row += bandRows) {
-        const int n = rows - row < bandRows ? rows - row : bandRows;
+    for (int row = 0, n = 0; row < rows; row += n) {
+        n = rows - row < bandRows ? rows - row : bandRows;
         const unsigned room = static_cast<unsigned>(sum - (p - out) - 8);
         unsigned f = 0;
         if (!WyRaster_EncodeJbigBand(rowBytes, widthDots, n, Row(bits, rowBytes, row), p + 8, room,

@@ -1,6 +1,7 @@
 // The receipt raster command forms: standard bands, run-length lines and JBIG bands.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <random>
 #include <string>
@@ -387,6 +388,20 @@ TEST(WyRasterTest, FieldLimitsOfEachForm) {
                                0, WyRasterKindStandard),
               0);
     EXPECT_EQ(printer.Output(), "");
+}
+
+// Bands of a raster whose row count lies within one band of the int range: the band
+// count must step to the last row, not past it.
+TEST(WyRasterTest, BandsReachTheLastRowOfTheTallestRaster) {
+    const unsigned char none = 0;
+    int size = 0;
+    WyMallocBuffer stream(WyRaster_BuildStandardCmd(0, INT_MAX, &none, 0xFFFF, &size));
+    ASSERT_TRUE(stream);
+    const int bands = INT_MAX / 0xFFFF + 1;
+    ASSERT_EQ(size, 8 * bands);
+    const std::string out(reinterpret_cast<const char*>(stream.get()), size);
+    EXPECT_EQ(Hex(out.substr(0, 8)), "1D 76 30 00 00 00 FF FF");
+    EXPECT_EQ(Hex(out.substr(out.size() - 8)), "1D 76 30 00 00 00 FF 7F");
 }
 
 TEST(WyRasterTest, StreamGoesOutInOneWriteAndAShortWriteFails) {
