@@ -143,6 +143,9 @@ bool WyComIO_win::Open(const char* name, int baud, int dataBits, int parity, int
                        int flowControl) {
     // The write time-out below divides by baud / 10 + 1, and a rate is a positive number.
     if (!name || baud <= 0) return false;
+    // An open port keeps its device: a new handle in its place would leave the first one
+    // open for good, and a read still pending on it waiting for ever.
+    if (IsOpened()) return false;
     char path[200];
     std::memset(path, 0, sizeof path);
     int n = StartsWithDevicePrefix(name) ? std::snprintf(path, sizeof path, "%s", name)
@@ -228,11 +231,13 @@ int WyComIO_win::ReadOnce(char* buffer, int length, int timeoutMs, const char* c
 // WyLptIO_win, WyUsbIO_win
 
 bool WyLptIO_win::Open(const char* name) {
+    if (IsOpened()) return false;  // an open port keeps its device
     OpenDevice(name);
     return IsOpened();
 }
 
 bool WyUsbIO_win::Open(const char* name) {
+    if (IsOpened()) return false;  // an open port keeps its device
     OpenDevice(name);
     if (IsOpened()) {
         SetChunkSizeDirect(64);

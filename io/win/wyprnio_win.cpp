@@ -9,6 +9,9 @@ DWORD WyPrnIO_win::StartDocument() {
 }
 
 bool WyPrnIO_win::Open(const char* printerName) {
+    // An open port keeps its printer and its document: a second spooler handle in their
+    // place would leave the first one open for good.
+    if (IsOpened()) return false;
     HANDLE h = INVALID_HANDLE_VALUE;
     if (!OpenPrinterA(const_cast<LPSTR>(printerName), &h, nullptr)) return false;
     printerHandle.store(h);

@@ -8,6 +8,7 @@
 bool WyUsbBaseOnVidPidIO_win::Open(const char* text) { return WyUsbBaseOnVidPidIO::Open(text); }
 
 bool WyUsbBaseOnVidPidIO_win::OpenByVidPid(int vid, int pid) {
+    if (IsOpened()) return false;  // an open port keeps its device
     char path[260];
     std::memset(path, 0, sizeof path);
     if (FindDevicePath(vid, pid, path, sizeof path)) OpenDevice(path);

@@ -1,9 +1,13 @@
 // Parallel and USB ports by name, and the device-name table of the stand-in under them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "devicetest.h"
 #include "platform/kernel32.h"
 #include "win/wyasyncfileio_win.h"
+#include "win/wyusbvidpidio_win.h"
 
 using wytest::FakeDeviceTree;
 using wytest::PortRecorder;
@@ -113,4 +117,43 @@ TEST(DevicePortTest, ExclusiveOpenKeepsOthersOutUntilClosed) {
     HANDLE again = CreateFileA("LPT1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(again, INVALID_HANDLE_VALUE);
     CloseHandle(again);
+}
+
+TEST(DevicePortTest, OpeningAnOpenPortKeepsItsDeviceAndLeavesNoDeviceBehind) {
+    FakeDeviceTree tree;
+    PtyPair com1, com2;  // a serial open needs a line to configure
+    tree.LinkDevice("ttyS0", com1.SlavePath());
+    tree.LinkDevice("ttyS1", com2.SlavePath());
+    for (const char* node : {"lp0", "lp1", "usb/lp0", "usb/lp1"}) tree.MakeFifo(node);
+    tree.AddUsbPrinter(0, 0x1234, 0x0001);
+    tree.AddUsbPrinter(1, 0x1234, 0x0002);
+    const std::string usb0 = "\\\\?\\usb#vid_1234&pid_0001#lp0#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+    const std::string usb1 = "\\\\?\\usb#vid_1234&pid_0002#lp1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<WyIO>()> make;
+        std::string first, second;  // the second names another device of the same kind
+    };
+    const Case cases[] = {
+        {"serial", [] { return std::unique_ptr<WyIO>(new WyComIO_win); }, "COM1", "COM2"},
+        {"parallel", [] { return std::unique_ptr<WyIO>(new WyLptIO_win); }, "LPT1", "LPT2"},
+        {"USB", [] { return std::unique_ptr<WyIO>(new WyUsbIO_win); }, usb0, usb1},
+        {"USB by ids", [] { return std::unique_ptr<WyIO>(new WyUsbBaseOnVidPidIO_win); },
+         "VID:0x1234,PID:0x0001", "VID:0x1234,PID:0x0002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<WyIO> port = c.make();
+        ASSERT_TRUE(port->Open(c.first.c_str()));
+        EXPECT_FALSE(port->Open(c.first.c_str()));
+        EXPECT_FALSE(port->Open(c.second.c_str()));
+        EXPECT_TRUE(port->IsOpened()) << "the port keeps the device it had";
+        port->Close();
+        // Nothing of either open is left holding a device: both open again at once.
+        for (const std::string& name : {c.first, c.second}) {
+            std::unique_ptr<WyIO> other = c.make();
+            EXPECT_TRUE(other->Open(name.c_str())) << name;
+            other->Close();
+        }
+    }
 }

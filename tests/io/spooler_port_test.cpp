@@ -87,6 +87,25 @@ TEST_F(SpoolerPortTest, UnknownQueueFailsToOpenAndClosedPortAnswersMinusOne) {
     EXPECT_EQ(WyPort_OpenPrn("NoSuchQueue"), nullptr);
 }
 
+TEST_F(SpoolerPortTest, OpeningAnOpenPortKeepsItsPrinterAndDocument) {
+    LoopbackPrinter printer;
+    std::string queue = AddQueue(printer);
+    LoopbackPrinter otherPrinter;
+    std::string other = AddQueue(otherPrinter);
+    WyPrnIO_win port;
+    ASSERT_TRUE(port.Open(queue.c_str()));
+    EXPECT_EQ(port.Write("one ", 4, 1000), 4);
+    EXPECT_FALSE(port.Open(queue.c_str()));
+    EXPECT_FALSE(port.Open(other.c_str()));
+    EXPECT_TRUE(port.IsOpened());
+    EXPECT_EQ(port.Write("document", 8, 1000), 8);
+    port.Close();
+    std::vector<std::string> received = printer.WaitForJobs(1, 15000);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], "one document") << "the document that was open goes on";
+    EXPECT_TRUE(otherPrinter.WaitForJobs(1, 300).empty());
+}
+
 TEST_F(SpoolerPortTest, ReadsFailAndSleepReturnsAtOnce) {
     LoopbackPrinter printer;
     std::string queue = AddQueue(printer);
