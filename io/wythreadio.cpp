@@ -1,10 +1,27 @@
 #include "wythreadio.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <thread>
+#include <vector>
+
+namespace {
+
+// Which port the calling thread is the reader or the closing thread of, and the tasks
+// that wait until it has left that port.
+struct PortThread {
+    const WyThreadIO* port = nullptr;
+    bool reader = false;
+    std::vector<std::function<void()>> afterwards;
+};
+
+thread_local PortThread portThread;
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // WyReceiveRing
@@ -34,11 +51,18 @@ int WyReceiveRing::Count() const {
     return static_cast<int>((w + cap - r) % cap);
 }
 
-void WyReceiveRing::Push(char byte) {
-    while (IsFull()) std::this_thread::yield();
-    std::uint32_t w = writeIndex.load(std::memory_order_relaxed);
-    data[w] = byte;
-    writeIndex.store((w + 1) % static_cast<std::uint32_t>(capacity), std::memory_order_release);
+int WyReceiveRing::Push(const char* bytes, int length) {
+    const std::uint32_t cap = static_cast<std::uint32_t>(capacity);
+    const std::uint32_t w = writeIndex.load(std::memory_order_relaxed);
+    // Acquire: the consumer has taken the bytes of the slots it gave back.
+    const std::uint32_t r = readIndex.load(std::memory_order_acquire);
+    const std::uint32_t room = (r + cap - w - 1u) % cap;
+    const std::uint32_t n = length > 0 ? std::min(room, static_cast<std::uint32_t>(length)) : 0u;
+    const std::uint32_t first = std::min(n, cap - w);
+    std::memcpy(data + w, bytes, first);
+    std::memcpy(data, bytes + first, n - first);
+    writeIndex.store((w + n) % cap, std::memory_order_release);
+    return static_cast<int>(n);
 }
 
 char WyReceiveRing::Pop() {
@@ -78,23 +102,53 @@ bool WyThreadIO::IsCloserRunning() const {
     return closerStarts.load() != closerExited.load();
 }
 
+bool WyThreadIO::OnOwnReader() const { return portThread.port == this && portThread.reader; }
+
 void WyThreadIO::StopReader() {
     stopFlag.store(1);
-    while (IsReaderRunning()) PollSleep();
+    while (IsReaderRunning() && !readerInCallback.load() && !OnOwnReader()) PollSleep();
 }
 
 void WyThreadIO::StopThreads() {
-    StopReader();
+    stopFlag.store(1);
+    while (IsReaderRunning()) PollSleep();
     while (IsCloserRunning()) PollSleep();
 }
 
+void WyThreadIO::RunOffPortThreads(std::function<void()> task) {
+    if (!portThread.port) {
+        task();
+        return;
+    }
+    try {
+        portThread.afterwards.push_back(std::move(task));
+    } catch (const std::bad_alloc&) {
+        // Without room to keep it the task is dropped: run here, it could wait for ever.
+    }
+}
+
+void WyThreadIO::LeavePortThread() {
+    portThread.port = nullptr;
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(portThread.afterwards);
+    for (std::function<void()>& task : tasks) task();
+}
+
 void WyThreadIO::StartReadThread() {
+    // The reader of a port closed a moment ago may still be in its read callback; a new
+    // reader must not share the ring with it.
+    while (IsReaderRunning() && stopFlag.load() && !OnOwnReader()) PollSleep();
     // An open of a port that is already open must not start a second reader on one ring.
     if (IsReaderRunning()) return;
     int started = readerStarts.fetch_add(1) + 1;
     stopFlag.store(0);
     try {
-        std::thread([this] { readThreadFunc(); }).detach();
+        // Once the reader has counted itself out, this object may be gone: what runs
+        // after it touches nothing of it.
+        std::thread([this] {
+            readThreadFunc();
+            LeavePortThread();
+        }).detach();
     } catch (...) {
         // The reader that never ran counts as entered and gone, so that Close and the
         // destructor, which wait for it, do not wait for ever. The caller sees the error.
@@ -107,7 +161,7 @@ void WyThreadIO::StartReadThread() {
 
 void WyThreadIO::StopReadThread() {
     stopFlag.store(1);
-    while (IsReaderRunning()) SleepMs(1);
+    while (IsReaderRunning() && !OnOwnReader()) SleepMs(1);
 }
 
 unsigned WyThreadIO::SetReadChunkSize(unsigned n) {
@@ -121,6 +175,8 @@ unsigned WyThreadIO::SetReadChunkSize(unsigned n) {
 }
 
 void WyThreadIO::readThreadFunc() {
+    portThread.port = this;
+    portThread.reader = true;
     readerEntered.fetch_add(1);
     char chunk[1024];
     if (IsOpened()) {
@@ -139,27 +195,13 @@ void WyThreadIO::readThreadFunc() {
                 break;
             }
             if (n == 0) {
-                SleepMs(1);
+                // A close wakes a waiting read that way; it need not wait any longer.
+                if (!stopFlag.load()) SleepMs(1);
             } else {
+                readerInCallback.store(true);
                 NotifyRead(chunk, n);
-                // Byte by byte, in order: a full ring makes the reader wait for room (no
-                // byte is overwritten or skipped) until a stop is asked; a port that has
-                // closed drops the rest of the chunk.
-                bool leave = false;
-                int i = 0;
-                while (i < n) {
-                    if (!IsOpened()) break;
-                    if (ring->IsFull()) {
-                        if (stopFlag.load()) {
-                            leave = true;
-                            break;
-                        }
-                        SleepMs(1);
-                        continue;
-                    }
-                    ring->Push(chunk[i++]);
-                }
-                if (leave) break;
+                readerInCallback.store(false);
+                StoreInRing(chunk, n);
             }
             if (!IsOpened()) break;
         }
@@ -168,12 +210,24 @@ void WyThreadIO::readThreadFunc() {
     readerExited.fetch_add(1);
 }
 
+void WyThreadIO::StoreInRing(const char* chunk, int n) {
+    // A port that has closed drops the chunk. A full ring drops what does not fit: the
+    // read callback has had every byte, and the reader must go on reading, or a caller who
+    // receives through the callback alone would get nothing more and the printer's sends
+    // would block. The bytes in the ring stay as they came.
+    if (!IsOpened()) return;
+    ring->Push(chunk, n);
+}
+
 void WyThreadIO::StartCloseThread() {
     int started = closerStarts.fetch_add(1) + 1;
     std::printf("StartCloseThread %p started:%d\n", static_cast<void*>(this), started);
     std::fflush(stdout);
     try {
-        std::thread([this] { closeThreadFunc(); }).detach();
+        std::thread([this] {
+            closeThreadFunc();
+            LeavePortThread();
+        }).detach();
     } catch (...) {
         // An exception leaving the reader thread would end the process. Without a closing
         // thread the reader still leaves; the owner's close then closes the port.
@@ -185,6 +239,8 @@ void WyThreadIO::StartCloseThread() {
 }
 
 void WyThreadIO::closeThreadFunc() {
+    portThread.port = this;
+    portThread.reader = false;
     int entered = closerEntered.fetch_add(1) + 1;
     std::printf("closeThreadFunc  %p entered:%d\n", static_cast<void*>(this), entered);
     std::fflush(stdout);

@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "wyio.h"
 
 // Single-producer single-consumer byte ring: the reader thread pushes, the thread that
-// runs Read or ClearReceiveBuffer pops. One slot always stays free.
+// runs Read or ClearReceiveBuffer pops. One slot always stays free, and a byte in the ring
+// is never overwritten.
 class WyReceiveRing {
 public:
     WyReceiveRing();
@@ -20,7 +22,9 @@ public:
     bool IsEmpty() const;
     bool IsFull() const;
     int Count() const;
-    void Push(char byte);  // producer; waits while the ring is full
+    // Producer: stores as many of the bytes as there is room for, in order, and returns
+    // how many; it never waits.
+    int Push(const char* bytes, int length);
     char Pop();            // consumer; waits while the ring is empty
     void Clear();          // consumer; drops every byte waiting now
 
@@ -48,12 +52,20 @@ public:
     bool IsReaderRunning() const;
     bool IsCloserRunning() const;
 
+    // Runs task now, or, on the reader or closing thread of any port, once that thread
+    // has left its port. A port thread never waits for a port's threads to end (they may
+    // be waiting for it); whatever would, such as destroying a port, goes there.
+    static void RunOffPortThreads(std::function<void()> task);
+
 protected:
     // Sets the stop flag and waits until the reader and the closing thread have ended.
     // Every instantiated port class calls it first thing in its destructor: with virtual
     // bases the most-derived part goes first, and a live reader calls its operations.
     void StopThreads();
-    // Sets the stop flag and waits until the reader has ended (the transports' Close).
+    // Sets the stop flag and waits until the reader has ended or no longer uses the
+    // transport (the transports' Close). A reader inside its read callback has done with
+    // the transport, and the callback may be waiting for this very thread (a reader that
+    // closes its own port from the callback would otherwise wait for itself).
     void StopReader();
     const char* CancelFlag() const { return reinterpret_cast<const char*>(&stopFlag); }
     void SetChunkSizeDirect(int n) { readChunkSize.store(n, std::memory_order_relaxed); }
@@ -67,12 +79,16 @@ protected:
     std::atomic<std::int32_t> closerStarts{0};
     std::atomic<std::int32_t> closerEntered{0};
     std::atomic<std::int32_t> closerExited{0};
+    std::atomic<bool> readerInCallback{false};
 
 private:
     void readThreadFunc();
     void StartCloseThread();
     void closeThreadFunc();
     void PollSleep();
+    void StoreInRing(const char* chunk, int n);
+    bool OnOwnReader() const;
+    static void LeavePortThread();
 };
 
 static_assert(sizeof(std::atomic<char>) == 1, "the stop flag doubles as a one-byte cancel flag");

@@ -114,18 +114,16 @@ struct ChunkLog {
     }
 };
 
-// Waits until the reader has not called ReadOnce for a while.
-void WaitReaderIdle(FeedPort& port) {
-    int before = -1;
-    while (before != port.readOnceCalls.load()) {
-        before = port.readOnceCalls.load();
-        SleepMsReal(30);
-    }
+// Waits until the reader has finished with the chunk it holds now: it has asked the
+// transport again.
+void WaitReaderPassed(FeedPort& port) {
+    int now = port.readOnceCalls.load();
+    WaitFor([&] { return port.readOnceCalls.load() > now; });
 }
 
 }  // namespace
 
-TEST(ThreadIOTest, RingFillsAt16383BytesAndTheReaderWaitsWithoutLosingOne) {
+TEST(ThreadIOTest, FullRingKeepsItsBytesWhileTheReaderReadsAndReportsEveryChunk) {
     FeedPort port;
     ChunkLog log;
     port.SetReadCallback(&ChunkLog::OnRead, &log);
@@ -133,36 +131,38 @@ TEST(ThreadIOTest, RingFillsAt16383BytesAndTheReaderWaitsWithoutLosingOne) {
     port.generate = 60000;
     port.StartReadThread();
 
-    ASSERT_TRUE(WaitFor([&] { return port.RingCount() == 16383; }));
-    WaitReaderIdle(port);
+    // Nobody reads the ring: it fills, and the reader goes on reading and reporting.
+    ASSERT_TRUE(WaitFor([&] { return log.bytes.load() == 60000; }))
+        << "the read callback got " << log.bytes.load() << " bytes";
+    WaitReaderPassed(port);
     EXPECT_EQ(port.RingCount(), 16383) << "one slot stays free";
-    EXPECT_EQ(port.readOnceCalls.load(), 17) << "no read while the ring is full";
-    EXPECT_EQ(log.bytes.load(), 17000) << "the callback saw the chunk that did not fit as well";
+    std::string seen;
+    for (const std::string& chunk : log.data) seen += chunk;
+    for (int i = 0; i < 60000; ++i) ASSERT_EQ(seen[i], PatternByte(i)) << "callback byte " << i;
 
+    // The ring kept the bytes it took first; none was overwritten by the later ones.
     TestClock clock;  // the clock stands still: only the byte count ends these reads
-    std::string got(16383, '\0');
-    ASSERT_EQ(port.Read(&got[0], 16383, 1000), 16383);
-    for (int i = 0; i < 16383; ++i) ASSERT_EQ(got[i], PatternByte(i)) << "byte " << i;
+    // Reads count bytes from the ring: the pattern from byte `from` on, unbroken.
+    auto readPattern = [&](int count, long long from) {
+        std::string got(static_cast<std::size_t>(count), '\0');
+        ASSERT_EQ(port.Read(&got[0], count, 1000), count);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(got[i], PatternByte(from + i)) << "byte " << i;
+    };
+    readPattern(16383, 0);
 
-    // Room again: the reader finishes the waiting chunk and reads on until full.
+    // With room again, what arrives from now on is kept whole and in order.
+    port.generate = 20000;
     ASSERT_TRUE(WaitFor([&] { return port.RingCount() == 16383; }));
-    WaitReaderIdle(port);
-    EXPECT_EQ(port.readOnceCalls.load(), 33);
-    ASSERT_EQ(port.Read(&got[0], 16383, 1000), 16383);
-    for (int i = 0; i < 16383; ++i) ASSERT_EQ(got[i], PatternByte(16383 + i)) << "byte " << i;
+    readPattern(16383, 60000);
 
     // Clearing makes room as well; what the reader stores after it follows on unbroken.
-    ASSERT_TRUE(WaitFor([&] { return port.RingCount() == 16383; }));
+    ASSERT_TRUE(WaitFor([&] { return log.bytes.load() == 80000; }));
+    WaitReaderPassed(port);
     port.ClearReceiveBuffer();
-    ASSERT_TRUE(WaitFor([&] { return port.produced.load() == 60000; }));
-    port.StopReadThread();  // after its last chunk; what it read is in the ring
-    int left = port.RingCount();
-    ASSERT_GT(left, 0);
-    ASSERT_LE(left, 60000 - 3 * 16383);
-    std::string tail(static_cast<std::size_t>(left), '\0');
-    for (int i = 0; i < left; ++i) tail[i] = port.PopForTest();
-    for (int i = 0; i < left; ++i) ASSERT_EQ(tail[i], PatternByte(60000 - left + i)) << "byte " << i;
-    EXPECT_EQ(log.bytes.load(), 60000);
+    port.generate = 5000;
+    ASSERT_TRUE(WaitFor([&] { return port.RingCount() == 5000; }));
+    readPattern(5000, 80000);
+    EXPECT_EQ(log.bytes.load(), 85000);
 }
 
 TEST(ThreadIOTest, ReadCallbackSeesEachChunkBeforeItsBytesEnterTheRing) {
@@ -359,3 +359,34 @@ TEST(ThreadIOTest, AClosingThreadThatCannotStartDoesNotEndTheProcess) {
     EXPECT_EQ(code, 0) << "99: the child hung or ended by a signal";
 }
 #endif
+
+namespace {
+
+struct SelfCloser {
+    FeedPort* port = nullptr;
+    std::atomic<int> calls{0};
+    static void OnRead(const char*, int, void* user) {
+        auto* s = static_cast<SelfCloser*>(user);
+        s->calls.fetch_add(1);
+        s->port->CloseAndNotify();  // on the reader thread: Close must not wait for it
+    }
+};
+
+}  // namespace
+
+TEST(ThreadIOTest, ClosingFromTheReadCallbackDoesNotWaitForTheReaderItself) {
+    int code = wytest::RunInChild([] {
+        FeedPort port;
+        SelfCloser closer;
+        closer.port = &port;
+        port.SetReadCallback(&SelfCloser::OnRead, &closer);
+        port.Queue("first");
+        port.Queue("second");
+        port.StartReadThread();
+        if (!WaitFor([&] { return !port.IsReaderRunning(); })) return 1;
+        if (port.IsOpened()) return 2;
+        if (closer.calls.load() != 1) return 3;  // nothing read after the close
+        return port.CloserStarts() == 0 ? 0 : 4;
+    });
+    EXPECT_EQ(code, 0) << "99: the close waited for its own thread";
+}
