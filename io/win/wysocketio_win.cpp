@@ -95,6 +95,11 @@ bool WySocketIO_win::SetSendTimeout(int ms) {
 bool WySocketIO_win::IsOpened() { return socket.load() != INVALID_SOCKET; }
 
 void WySocketIO_win::Close() {
+    // The reader's receive would only see the stop after its receive time-out; shutting
+    // the receiving side down ends that receive at once, with nothing received.
+    stopFlag.store(1);
+    SOCKET current = socket.load();
+    if (current != INVALID_SOCKET && IsReaderRunning()) ::shutdown(current, SD_RECEIVE);
     StopReader();
     SOCKET s = socket.exchange(INVALID_SOCKET);
     if (s == INVALID_SOCKET) return;
@@ -179,6 +184,8 @@ int WyTcpClientIO_win::Receive(char* buffer, int length) {
     SocketUse use(*this);
     int n = ::recv(use.Get(), buffer, length, 0);
     if (n > 0) return n;
+    // The end that a close makes to wake the reader is no hang-up of the printer.
+    if (n == 0 && stopFlag.load()) return 0;
     if (n == 0) {
         std::printf("socket recv 0. connection closed. we return -1.\r\n");
         std::fflush(stdout);
