@@ -11,13 +11,13 @@ WY_API void* WyPort_OpenFile(const char* path) {
 }
 
 WY_API void WyPort_Close(void* handle) {
-    WyPrinterHandle* h = static_cast<WyPrinterHandle*>(handle);
     WyHandleRegistry& registry = WyHandleRegistry::Instance();
-    if (!h || !registry.Acquire(h)) return;
+    WyPrinterHandle* h = handle ? registry.Acquire(handle) : nullptr;
+    if (!h) return;
     // No lock is held here: the closed callback may close this handle again, and that
     // nested close finds the close in progress and only drops its references.
     h->currentPort->CloseAndNotify();
-    registry.ReleaseForClose(h);
+    registry.ReleaseForClose(handle);
 }
 
 WY_API void WyPort_EndJob(void* handle) {

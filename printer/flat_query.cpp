@@ -10,12 +10,14 @@ extern "C" {
 
 WY_API int WyPos_QueryPrinterStatus(void* handle, int timeoutMs) {
     return WyWithHandle(handle, static_cast<int>(WyIOResultFailed), [&](WyPrinterHandle& h) {
+        std::lock_guard<std::mutex> oneQuery(h.queryMutex);
         return h.posPrinter.QueryPrinterStatus(timeoutMs);
     });
 }
 
 WY_API int WyPos_QueryPrinterBufferEmpty(void* handle, int timeoutMs) {
     return WyWithHandle(handle, static_cast<int>(WyIOResultFailed), [&](WyPrinterHandle& h) {
+        std::lock_guard<std::mutex> oneQuery(h.queryMutex);
         WyIO* io = h.posPrinter.GetIO();
         if (!io) return static_cast<int>(WyIOResultFailed);
         // Any reply byte, whatever its value, says the buffer is empty.
@@ -26,10 +28,10 @@ WY_API int WyPos_QueryPrinterBufferEmpty(void* handle, int timeoutMs) {
 
 WY_API int WyPos_QueryPrintResult(void* handle, int timeoutMs) {
     return WyWithHandle(handle, static_cast<int>(WyIOResultFailed), [&](WyPrinterHandle& h) {
-        // Counted before the request goes out, whatever the result; wraps instead of
-        // overflowing.
-        std::uint32_t index = static_cast<std::uint32_t>(h.settings.ticketIndex) + 1u;
-        h.settings.ticketIndex = static_cast<std::int32_t>(index);
+        // Counted before the request goes out, whatever the result, so that the ids go
+        // out in order; wraps instead of overflowing.
+        std::lock_guard<std::mutex> oneQuery(h.queryMutex);
+        std::uint32_t index = static_cast<std::uint32_t>(h.settings.ticketIndex.fetch_add(1)) + 1u;
         int id = static_cast<int>(index % 10u);
         return h.posPrinter.QueryPrintResult(id, timeoutMs);
     });

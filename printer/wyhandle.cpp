@@ -47,6 +47,7 @@ WyHandleRegistry::WyHandleRegistry()
     : handles(static_cast<WyPrinterHandle**>(std::calloc(100, sizeof(WyPrinterHandle*)))),
       refCounts(static_cast<std::int32_t*>(std::calloc(100, sizeof(std::int32_t)))),
       registrationHeld(static_cast<bool*>(std::calloc(100, sizeof(bool)))),
+      values(static_cast<std::uintptr_t*>(std::calloc(100, sizeof(std::uintptr_t)))),
       capacity(100) {}
 
 WyHandleRegistry::~WyHandleRegistry() {
@@ -54,69 +55,94 @@ WyHandleRegistry::~WyHandleRegistry() {
     std::free(handles);
     std::free(refCounts);
     std::free(registrationHeld);
+    std::free(values);
     handles = nullptr;
     refCounts = nullptr;
     registrationHeld = nullptr;
+    values = nullptr;
 }
 
-int WyHandleRegistry::Find(WyPrinterHandle* h) const {
-    if (!h || !handles || !refCounts || !registrationHeld) return -1;
+int WyHandleRegistry::Find(void* handle) const {
+    if (!handle || !handles || !refCounts || !registrationHeld || !values) return -1;
+    const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(handle);
     for (int i = 0; i < capacity; ++i)
-        if (handles[i] == h) return i;
+        if (handles[i] && values[i] == value) return i;
     return -1;
 }
 
-bool WyHandleRegistry::Add(WyPrinterHandle* h) {
+void* WyHandleRegistry::Add(WyPrinterHandle* h) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!handles || !refCounts || !registrationHeld || !h) return false;
+    if (!handles || !refCounts || !registrationHeld || !values || !h) return nullptr;
     for (int i = 0; i < capacity; ++i) {
         if (handles[i] == nullptr) {
             handles[i] = h;
             refCounts[i] = 1;
             registrationHeld[i] = true;
-            return true;
+            values[i] = ++lastValue;
+            return reinterpret_cast<void*>(values[i]);
         }
     }
-    return false;
+    return nullptr;
 }
 
-bool WyHandleRegistry::Acquire(WyPrinterHandle* h) {
+WyPrinterHandle* WyHandleRegistry::Acquire(void* handle) {
     std::lock_guard<std::mutex> lock(mutex);
-    int slot = Find(h);
-    if (slot < 0) return false;
+    int slot = Find(handle);
+    if (slot < 0) return nullptr;
     ++refCounts[slot];
-    return true;
+    return handles[slot];
 }
 
-// Drops up to references counts of the slot; destroys the handle, under the lock, when
-// the count reaches 0. Returns whether it destroyed the handle.
-bool WyHandleRegistry::DropLocked(int slot, int references) {
+WyPrinterHandle* WyHandleRegistry::Lookup(void* handle) {
+    std::lock_guard<std::mutex> lock(mutex);
+    int slot = Find(handle);
+    return slot < 0 ? nullptr : handles[slot];
+}
+
+WyPrinterHandle* WyHandleRegistry::DropLocked(int slot, int references) {
     for (int i = 0; i < references && refCounts[slot] != 0; ++i) --refCounts[slot];
-    if (refCounts[slot] != 0) return false;
+    if (refCounts[slot] != 0) return nullptr;
     WyPrinterHandle* h = handles[slot];
     handles[slot] = nullptr;
     registrationHeld[slot] = false;
-    WyPrinterHandle::Destroy(h);
+    values[slot] = 0;
+    return h;
+}
+
+// Destruction waits for the port's reader and closing threads, so it runs without the
+// lock (they may be calling flat functions), and never on one of those threads (it
+// would wait for itself): there it runs once the thread has left its port.
+bool WyHandleRegistry::Destroy(WyPrinterHandle* h) {
+    if (!h) return false;
+    WyThreadIO::RunOffPortThreads([h] { WyPrinterHandle::Destroy(h); });
     return true;
 }
 
-bool WyHandleRegistry::Release(WyPrinterHandle* h) {
-    std::lock_guard<std::mutex> lock(mutex);
-    int slot = Find(h);
-    if (slot < 0) return false;
-    return DropLocked(slot, 1);
+bool WyHandleRegistry::Release(void* handle) {
+    WyPrinterHandle* last = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        int slot = Find(handle);
+        if (slot < 0) return false;
+        last = DropLocked(slot, 1);
+    }
+    return Destroy(last);
 }
 
-bool WyHandleRegistry::ReleaseForClose(WyPrinterHandle* h) {
-    std::lock_guard<std::mutex> lock(mutex);
-    int slot = Find(h);
-    if (slot < 0) return false;
-    int references = 1;
-    if (registrationHeld[slot]) {
-        registrationHeld[slot] = false;
-        references = 2;
+bool WyHandleRegistry::ReleaseForClose(void* handle) {
+    WyPrinterHandle* last = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        int slot = Find(handle);
+        if (slot < 0) return false;
+        int references = 1;
+        if (registrationHeld[slot]) {
+            registrationHeld[slot] = false;
+            references = 2;
+        }
+        last = DropLocked(slot, references);
     }
-    return DropLocked(slot, references);
+    return Destroy(last);
 }
 
 int WyHandleRegistry::RegisteredCount() {

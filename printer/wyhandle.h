@@ -3,6 +3,7 @@
 #ifndef WY_HANDLE_H
 #define WY_HANDLE_H
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -16,29 +17,30 @@
 #include "wylabelprinter.h"
 #include "wyposprinter.h"
 
-// What the setter functions last sent; page layout reads part of it.
+// What the setter functions last sent; page layout reads part of it. Calls on one handle
+// may run on several threads at once, so every field is atomic.
 struct WyPrinterSettings {
-    std::int32_t ticketIndex = 0;
-    std::int32_t textBaselineOffset = 3;
-    std::int32_t lineSpacing = 32;
-    std::int32_t charWidthScale = 0;
-    std::int32_t charHeightScale = 0;
-    std::int32_t charRightSpacing = 0;
-    std::int32_t cjkLeftSpacing = 0;
-    std::int32_t cjkRightSpacing = 0;
-    std::int32_t singleByteCellWidth = 12;
-    std::int32_t singleByteCellHeight = 24;
-    std::int32_t doubleByteCellWidth = 24;
-    std::int32_t doubleByteCellHeight = 24;
-    std::int32_t barcodeModuleWidth = 2;
-    std::int32_t barcodeHeight = 60;
-    std::int32_t hriPosition = 2;
-    std::int32_t hriFont = 0;
-    std::int32_t pageAreaX = 0;
-    std::int32_t pageAreaY = 0;
-    std::int32_t pageAreaWidth = 0;
-    std::int32_t pageAreaHeight = 0;
-    std::int32_t pageDirection = 0;
+    std::atomic<std::int32_t> ticketIndex{0};
+    std::atomic<std::int32_t> textBaselineOffset{3};
+    std::atomic<std::int32_t> lineSpacing{32};
+    std::atomic<std::int32_t> charWidthScale{0};
+    std::atomic<std::int32_t> charHeightScale{0};
+    std::atomic<std::int32_t> charRightSpacing{0};
+    std::atomic<std::int32_t> cjkLeftSpacing{0};
+    std::atomic<std::int32_t> cjkRightSpacing{0};
+    std::atomic<std::int32_t> singleByteCellWidth{12};
+    std::atomic<std::int32_t> singleByteCellHeight{24};
+    std::atomic<std::int32_t> doubleByteCellWidth{24};
+    std::atomic<std::int32_t> doubleByteCellHeight{24};
+    std::atomic<std::int32_t> barcodeModuleWidth{2};
+    std::atomic<std::int32_t> barcodeHeight{60};
+    std::atomic<std::int32_t> hriPosition{2};
+    std::atomic<std::int32_t> hriFont{0};
+    std::atomic<std::int32_t> pageAreaX{0};
+    std::atomic<std::int32_t> pageAreaY{0};
+    std::atomic<std::int32_t> pageAreaWidth{0};
+    std::atomic<std::int32_t> pageAreaHeight{0};
+    std::atomic<std::int32_t> pageDirection{0};
 };
 
 struct WyPrinterHandle {
@@ -63,6 +65,8 @@ struct WyPrinterHandle {
     WyPosPrinter posPrinter;
     WyLabelPrinter labelPrinter;
     WyPrinterSettings settings;
+    // One query at a time: each empties the receive ring and takes its reply from it.
+    std::mutex queryMutex;
 
     // Closes whichever port members are open (the failure path of an open that threw,
     // where the member that was opened is not known).
@@ -73,6 +77,9 @@ struct WyPrinterHandle {
     static void Destroy(WyPrinterHandle* handle);
 };
 
+// The handle values given to callers are serial numbers, not addresses: the memory of a
+// destroyed handle comes back for the next one, and a caller's stale value must not
+// reach it. No value is handed out twice in the life of the process.
 class WyHandleRegistry {
 public:
     WyHandleRegistry();
@@ -82,23 +89,33 @@ public:
 
     static WyHandleRegistry& Instance();
 
-    bool Add(WyPrinterHandle* h);
-    bool Acquire(WyPrinterHandle* h);
-    bool Release(WyPrinterHandle* h);
+    // Registers h with one reference and returns its handle value; null when full.
+    void* Add(WyPrinterHandle* h);
+    // Takes a reference on a registered handle; null for any other value.
+    WyPrinterHandle* Acquire(void* handle);
+    // Drops a reference; true when it was the last (the handle is then destroyed).
+    bool Release(void* handle);
     // The close's pair of releases in one step: the caller's reference, and the
     // registration's reference unless an earlier close already dropped it. A close never
     // drops a reference that another caller still holds.
-    bool ReleaseForClose(WyPrinterHandle* h);
+    bool ReleaseForClose(void* handle);
+    // The record behind a registered handle, without a reference.
+    WyPrinterHandle* Lookup(void* handle);
 
     int RegisteredCount();
 
 private:
-    int Find(WyPrinterHandle* h) const;
-    bool DropLocked(int slot, int references);
+    int Find(void* handle) const;
+    // Drops up to references counts of the slot; when the count reaches 0 the slot is
+    // cleared and the handle returned for destruction, else null.
+    WyPrinterHandle* DropLocked(int slot, int references);
+    bool Destroy(WyPrinterHandle* h);
 
     WyPrinterHandle** handles;
     std::int32_t* refCounts;
     bool* registrationHeld;
+    std::uintptr_t* values;
+    std::uintptr_t lastValue = 0;
     std::int32_t capacity;
     std::mutex mutex;
 };
@@ -107,16 +124,16 @@ private:
 // or unregistered handle. Nothing thrown inside crosses the flat function boundary.
 template <typename R, typename F>
 R WyWithHandle(void* handle, R failure, F&& body) {
-    WyPrinterHandle* h = static_cast<WyPrinterHandle*>(handle);
     WyHandleRegistry& registry = WyHandleRegistry::Instance();
-    if (!h || !registry.Acquire(h)) return failure;
+    WyPrinterHandle* h = handle ? registry.Acquire(handle) : nullptr;
+    if (!h) return failure;
     R result = failure;
     try {
         result = body(*h);
     } catch (const std::exception&) {
         result = failure;
     }
-    registry.Release(h);
+    registry.Release(handle);
     return result;
 }
 
@@ -137,12 +154,13 @@ void* WyOpenHandle(F&& open) {
         // The printers get their port before the handle becomes visible to other threads.
         h->posPrinter.SetIO(port);
         h->labelPrinter.SetIO(port);
-        if (!WyHandleRegistry::Instance().Add(h)) {
+        void* handle = WyHandleRegistry::Instance().Add(h);
+        if (!handle) {
             port->CloseAndNotify();
             WyPrinterHandle::Destroy(h);
             return nullptr;
         }
-        return h;
+        return handle;
     } catch (const std::exception&) {
         // An open that threw (a reader thread that could not start) may have obtained its
         // transport handle already: no port destructor closes.

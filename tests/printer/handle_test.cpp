@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 
 #include "wyhandle.h"
 #include "wyprinter.h"
@@ -49,7 +50,8 @@ TEST(PrinterHandleTest, NewHandleHoldsTheDefaults) {
     TempDir dir;
     void* h = WyPort_OpenFile(dir.File("x.bin").c_str());
     ASSERT_NE(h, nullptr);
-    auto* handle = static_cast<WyPrinterHandle*>(h);
+    WyPrinterHandle* handle = WyHandleRegistry::Instance().Lookup(h);
+    ASSERT_NE(handle, nullptr);
     const WyPrinterSettings& s = handle->settings;
     EXPECT_EQ(s.ticketIndex, 0);
     EXPECT_EQ(s.textBaselineOffset, 3);
@@ -145,15 +147,14 @@ TEST(PrinterHandleTest, CloseAfterTheTransportClosedCallsNoSecondCallback) {
 TEST(PrinterHandleTest, SecondCloseNeverDropsAReferenceItDoesNotOwn) {
     ScriptedIO port;
     void* h = OpenScripted(port);
-    auto* handle = static_cast<WyPrinterHandle*>(h);
     WyHandleRegistry& registry = WyHandleRegistry::Instance();
     // A call running on another thread holds a reference throughout.
-    ASSERT_TRUE(registry.Acquire(handle));
+    ASSERT_NE(registry.Acquire(h), nullptr);
     WyPort_Close(h);
     WyPort_Close(h);
     ASSERT_EQ(RegisteredCount(), 1) << "the running call's handle was destroyed under it";
     EXPECT_EQ(WyPort_Write(h, "a", 1, 10), -1) << "the handle is still valid, its port closed";
-    EXPECT_TRUE(registry.Release(handle)) << "the running call's release destroys it";
+    EXPECT_TRUE(registry.Release(h)) << "the running call's release destroys it";
     EXPECT_EQ(RegisteredCount(), 0);
 }
 
@@ -244,5 +245,24 @@ TEST(PrinterHandleTest, BluetoothOpensReturnNull) {
     EXPECT_EQ(WyPort_OpenBtSpp("00:11:22:33:44:55"), nullptr);
     EXPECT_EQ(WyPort_ListenBtSpp(100, remote), nullptr);
     EXPECT_EQ(WyPort_OpenBle("00:11:22:33:44:55"), nullptr);
+    EXPECT_EQ(RegisteredCount(), 0);
+}
+
+TEST(PrinterHandleTest, AClosedHandleStaysInvalidWhileOtherPortsOpenAndClose) {
+    TempDir dir;
+    void* stale = WyPort_OpenFile(dir.File("first.bin").c_str());
+    ASSERT_NE(stale, nullptr);
+    WyPort_Close(stale);
+    std::set<void*> values = {stale};
+    for (int i = 0; i < 200; ++i) {
+        const std::string path = dir.File("next" + std::to_string(i % 2) + ".bin");
+        void* h = WyPort_OpenFile(path.c_str());
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(values.insert(h).second) << "handle value handed out again at open " << i;
+        EXPECT_EQ(WyPort_Write(stale, "STALE", 5, 100), -1);
+        EXPECT_EQ(WyPort_Write(h, "ok", 2, 100), 2);
+        WyPort_Close(h);
+        EXPECT_EQ(ReadFile(path), "ok") << "nothing of the stale handle's reached it";
+    }
     EXPECT_EQ(RegisteredCount(), 0);
 }

@@ -55,3 +55,27 @@ TEST(HandleThreadsTest, CallsRacingWithCloseEitherWriteOrFailAndTheHandleGoesOnc
         EXPECT_EQ(WyHandleRegistry::Instance().RegisteredCount(), 0);
     }
 }
+
+TEST(HandleThreadsTest, SettersAndTicketQueriesOnOneHandleFromTwoThreadsKeepTheCache) {
+    SharedIO port;
+    void* h = WyOpenHandle([&](WyPrinterHandle&) -> WyIO* { return &port; });
+    ASSERT_NE(h, nullptr);
+    constexpr int kCalls = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kCalls; ++i) {
+                WyPos_SetLineSpacing(h, 10 + t);
+                WyPos_SetCharSize(h, t, t);
+                WyPos_SetBarcodeHeight(h, 50 + t);
+                WyPos_QueryPrintResult(h, 0);  // no reader here: counts, then fails to read
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    const WyPrinterSettings& s = WyHandleRegistry::Instance().Lookup(h)->settings;
+    EXPECT_TRUE(s.lineSpacing == 10 || s.lineSpacing == 11);
+    EXPECT_TRUE(s.barcodeHeight == 50 || s.barcodeHeight == 51);
+    EXPECT_EQ(s.ticketIndex, 2 * kCalls) << "every query counted once";
+    WyPort_Close(h);
+}

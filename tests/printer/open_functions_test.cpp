@@ -89,7 +89,8 @@ TEST(OpenFunctionsTest, TcpOpensSwitchOnKeepAliveAtSixtyAndTwentySeconds) {
         EXPECT_EQ(IntOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
         EXPECT_EQ(IntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), 60);
         EXPECT_EQ(IntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), 20);
-        auto* handle = static_cast<WyPrinterHandle*>(h);
+        WyPrinterHandle* handle = WyHandleRegistry::Instance().Lookup(h);
+        ASSERT_NE(handle, nullptr);
         EXPECT_EQ(handle->currentPort, static_cast<WyIO*>(&handle->tcpPort));
         EXPECT_EQ(WyPort_Write(h, "ok", 2, 1000), 2);
         EXPECT_EQ(peer.Receive(2, 2000), "ok");

@@ -2,9 +2,12 @@
 // and on a UDP port that has no reader.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "wyhandle.h"
 #include "wypeer.h"
@@ -244,5 +247,74 @@ TEST(PrinterQueryTest, PortWithoutReaderSendsTheRequestsButCannotReadTheReplies)
         ASSERT_TRUE(printer.Receive(&datagram, 2000));
         EXPECT_EQ(datagram, c.request);
     }
+    WyPort_Close(h);
+}
+
+namespace {
+
+// A receipt printer that answers every status request with the same four bytes, for as
+// long as the connection lasts.
+class StatusPrinter {
+public:
+    explicit StatusPrinter(std::string reply)
+        : reply(std::move(reply)), thread([this] { Serve(); }) {}
+    ~StatusPrinter() {
+        stop = true;
+        thread.join();
+    }
+    int Port() const { return listener.Port(); }
+    int Answered() const { return answered.load(); }
+
+private:
+    void Serve() {
+        wytest::TcpPeer connection = listener.Accept();
+        while (!stop && connection.Ok()) {
+            std::string request = connection.Receive(kStatusRequest.size(), 100);
+            if (request.empty()) continue;
+            if (request != kStatusRequest) {
+                // Requests always come whole and one at a time; anything else is a fault.
+                request += connection.Receive(kStatusRequest.size() - request.size(), 1000);
+                if (request != kStatusRequest) return;
+            }
+            if (!connection.Send(reply)) return;
+            answered.fetch_add(1);
+        }
+    }
+
+    wytest::TcpListener listener;
+    const std::string reply;
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::thread thread;
+};
+
+}  // namespace
+
+TEST(PrinterQueryTest, StatusQueriesOfOneHandleFromManyThreadsEachGetTheirOwnReply) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    StatusPrinter printer(Bytes({0x12, 0x34, 0x56, 0x78}));
+    void* h = WyPort_OpenTcp("127.0.0.1", printer.Port(), 2000);
+    ASSERT_NE(h, nullptr);
+    constexpr int kThreads = 8;
+    constexpr int kQueries = 300;
+    std::atomic<int> wrong{0};
+    std::atomic<int> lastWrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kQueries; ++i) {
+                int status = WyPos_QueryPrinterStatus(h, 3000);
+                if (status != 0x78563412) {
+                    wrong.fetch_add(1);
+                    lastWrong = status;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0) << "for example " << std::hex << lastWrong.load();
+    for (int i = 0; i < 2000 && printer.Answered() < kThreads * kQueries; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(printer.Answered(), kThreads * kQueries) << "one request per query";
     WyPort_Close(h);
 }

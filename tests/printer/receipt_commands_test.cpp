@@ -171,7 +171,7 @@ void* OpenScripted(ScriptedIO& port) {
     return WyOpenHandle([&](WyPrinterHandle&) -> WyIO* { return &port; });
 }
 
-WyPrinterSettings& SettingsOf(void* h) { return static_cast<WyPrinterHandle*>(h)->settings; }
+WyPrinterSettings& SettingsOf(void* h) { return WyHandleRegistry::Instance().Lookup(h)->settings; }
 
 }  // namespace
 
@@ -241,8 +241,11 @@ std::vector<CacheRow> CacheRows() {
     };
 }
 
-bool SameSettings(const WyPrinterSettings& a, const WyPrinterSettings& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+// Every field of the cache as it is now, to compare with a later state.
+std::string Snapshot(const WyPrinterSettings& s) {
+    std::string bytes(sizeof s, '\0');
+    std::memcpy(&bytes[0], static_cast<const void*>(&s), sizeof s);
+    return bytes;
 }
 
 }  // namespace
@@ -269,13 +272,13 @@ TEST(ReceiptSettingsTest, ShortOrFailedWriteGivesZeroMonitorsWhatLeftAndCachesNo
             port.SetWriteCallback(&Monitor::OnWrite, &monitor);
             void* h = OpenScripted(port);
             ASSERT_NE(h, nullptr);
-            const WyPrinterSettings before = SettingsOf(h);
+            const std::string before = Snapshot(SettingsOf(h));
             port.writeResults = {scripted};
             EXPECT_EQ(row.run(h), 0);
             ASSERT_EQ(port.writes.size(), 1u) << "one write, not retried";
             EXPECT_EQ(monitor.written, port.written);
             EXPECT_EQ(monitor.written, scripted > 0 ? port.writes[0].substr(0, 1) : "");
-            EXPECT_TRUE(SameSettings(SettingsOf(h), before));
+            EXPECT_EQ(Snapshot(SettingsOf(h)), before);
             WyPort_Close(h);
         }
     }
