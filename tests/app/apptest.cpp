@@ -1,11 +1,13 @@
 #include "apptest.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <vector>
 
 #include "portlists.h"
+#include "wyprinter.h"
 
 void initAppResources() { Q_INIT_RESOURCE(brindle); }
 
@@ -45,6 +47,12 @@ QStringList itemsOf(QComboBox* combo) {
     return items;
 }
 
+QStringList itemsOf(QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    return items;
+}
+
 QStringList enumeratedNames(int (*enumerate)(wchar_t*, int, int*), int size) {
     std::vector<wchar_t> buffer(static_cast<std::size_t>(size) / sizeof(wchar_t), L'\0');
     if (enumerate(buffer.data(), size, nullptr) == 0) return {};
@@ -55,3 +63,16 @@ bool isClosedState(Ui::Widget& ui) {
     return !ui.groupBoxEnumSelectPort->isHidden() && !ui.btnEnumPort->isHidden() && !ui.btnOpenPort->isHidden() &&
            ui.btnClosePort->isHidden() && ui.groupBoxFunctionTest->isHidden() && ui.btnTestPort->isHidden();
 }
+
+FilePort::FilePort() : path(dir.filePath("out.bin")) { openHandle = WyPort_OpenFile(QFile::encodeName(path).constData()); }
+
+FilePort::~FilePort() { WyPort_Close(openHandle); }
+
+QByteArray FilePort::output() {
+    WyPort_Close(openHandle);
+    openHandle = nullptr;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no output file>");
+}
+
+QString hexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
