@@ -7,8 +7,21 @@
 #include <new>
 
 namespace {
-void setOk(bool* ok, bool value) {
-    if (ok) *ok = value;
+// Opens the file read-only and reads it with read; an empty result, and *ok false, when
+// it cannot be opened, a read fails or the content does not fit in memory.
+template <typename Result, typename Read>
+Result readWholeFile(const QString& path, bool* ok, Read read) {
+    if (ok) *ok = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return Result();
+    try {
+        Result content = read(file);
+        if (file.error() != QFileDevice::NoError) return Result();
+        if (ok) *ok = true;
+        return content;
+    } catch (const std::bad_alloc&) {
+        return Result();
+    }
 }
 }  // namespace
 
@@ -35,30 +48,12 @@ const wchar_t* wideTextOf(const QByteArray& wide) {
 }
 
 QByteArray readFileBytes(const QString& path, bool* ok) {
-    setOk(ok, false);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
-    try {
-        QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) return QByteArray();
-        setOk(ok, true);
-        return bytes;
-    } catch (const std::bad_alloc&) {
-        return QByteArray();
-    }
+    return readWholeFile<QByteArray>(path, ok, [](QFile& file) { return file.readAll(); });
 }
 
 QString readTextFile(const QString& path, bool* ok) {
-    setOk(ok, false);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    try {
+    return readWholeFile<QString>(path, ok, [](QFile& file) {
         QTextStream stream(&file);
-        QString text = stream.readAll();
-        if (file.error() != QFileDevice::NoError) return QString();
-        setOk(ok, true);
-        return text;
-    } catch (const std::bad_alloc&) {
-        return QString();
-    }
+        return stream.readAll();
+    });
 }

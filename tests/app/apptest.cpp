@@ -41,6 +41,11 @@ bool openThroughWindow(Widget& w, int timeoutMs) {
     return QTest::qWaitFor([&] { return w.isEnabled(); }, timeoutMs);
 }
 
+void chooseFilePort(Widget& w, const QString& path) {
+    WidgetProbe::ui(w).rbFile->setChecked(true);
+    WidgetProbe::ui(w).lineEditFileName->setText(path);
+}
+
 QStringList itemsOf(QComboBox* combo) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);

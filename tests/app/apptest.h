@@ -123,5 +123,7 @@ bool isClosedState(Ui::Widget& ui);
 
 // Opens the port chosen in the window's form as OpenPort does and waits for the result.
 bool openThroughWindow(Widget& w, int timeoutMs = 10000);
+// Chooses the file port with the output file path in the window's form.
+void chooseFilePort(Widget& w, const QString& path);
 
 #endif

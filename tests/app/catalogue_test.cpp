@@ -54,9 +54,7 @@ class CatalogueTest : public QObject {
     QTemporaryDir temp;
 
     bool openFileThroughWindow(Widget& w, const QString& name) {
-        Ui::Widget& ui = WidgetProbe::ui(w);
-        ui.rbFile->setChecked(true);
-        ui.lineEditFileName->setText(temp.filePath(name));
+        chooseFilePort(w, temp.filePath(name));
         return openThroughWindow(w) && WidgetProbe::printer(w);
     }
 

@@ -29,6 +29,18 @@ int acceptAsShown(QDialog& dialog) {
     return QDialog::Accepted;
 }
 
+// Answers the toolkit's input dialog after noting how it was shown: whether it has no
+// parent, its title and label, then what look reads from it.
+DialogAnswer lookThenAnswer(QList<QVariant>* shown, std::function<QList<QVariant>(QInputDialog&)> look,
+                            DialogAnswer answer) {
+    return [=](QDialog& dialog) {
+        auto* input = qobject_cast<QInputDialog*>(&dialog);
+        if (!input) return int(QDialog::Rejected);
+        *shown << (dialog.parentWidget() == nullptr) << dialog.windowTitle() << input->labelText() << look(*input);
+        return answer(dialog);
+    };
+}
+
 DialogAnswer answerInteger(int value) {
     return [value](QDialog& dialog) {
         static_cast<QInputDialog&>(dialog).setIntValue(value);
@@ -276,14 +288,13 @@ private slots:
         FilePort port;
         JobTrace trace;
         QList<QVariant> shown;
-        trace.dialogAnswer = [&](QDialog& dialog) {
-            auto* input = qobject_cast<QInputDialog*>(&dialog);
-            if (!input) return int(QDialog::Rejected);
-            shown << (dialog.parentWidget() == nullptr) << dialog.windowTitle() << input->labelText()
-                  << int(input->inputMode()) << input->intValue() << input->intMinimum() << input->intMaximum()
-                  << input->intStep();
-            return answerInteger(answer)(dialog);
-        };
+        trace.dialogAnswer = lookThenAnswer(
+            &shown,
+            [](QInputDialog& input) {
+                return QList<QVariant>{int(input.inputMode()), input.intValue(), input.intMinimum(),
+                                       input.intMaximum(), input.intStep()};
+            },
+            answerInteger(answer));
         test(port.handle());
         QCOMPARE(shown, QList<QVariant>({true, title, label, int(QInputDialog::IntInput), startMinMax[0],
                                          startMinMax[1], startMinMax[2], 1}));
@@ -305,13 +316,12 @@ private slots:
         FilePort port;
         JobTrace trace;
         QList<QVariant> shown;
-        trace.dialogAnswer = [&](QDialog& dialog) {
-            auto* input = qobject_cast<QInputDialog*>(&dialog);
-            if (!input) return int(QDialog::Rejected);
-            shown << (dialog.parentWidget() == nullptr) << dialog.windowTitle() << input->labelText()
-                  << input->comboBoxItems() << input->isComboBoxEditable() << input->textValue();
-            return chooseItem(item)(dialog);
-        };
+        trace.dialogAnswer = lookThenAnswer(
+            &shown,
+            [](QInputDialog& input) {
+                return QList<QVariant>{input.comboBoxItems(), input.isComboBoxEditable(), input.textValue()};
+            },
+            chooseItem(item));
         testSetPrintDensity(port.handle());
         QCOMPARE(shown, QList<QVariant>({true, "SetPrintDensity", "Density: ",
                                          QStringList({"0.Light", "1.Normal", "2.Dark"}), false, "2.Dark"}));

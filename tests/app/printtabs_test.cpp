@@ -41,10 +41,8 @@ class PrintTabsTest : public QObject {
 
     // Opens a fresh output file through the window's file port.
     bool openFile(Widget& w) {
-        Ui::Widget& ui = WidgetProbe::ui(w);
         outputPath = temp.filePath(QString("out%1.bin").arg(++files));
-        ui.rbFile->setChecked(true);
-        ui.lineEditFileName->setText(outputPath);
+        chooseFilePort(w, outputPath);
         return openThroughWindow(w) && WidgetProbe::printer(w);
     }
 
@@ -236,8 +234,7 @@ private slots:
         APP_REQUIRE_PRIVATE_NETWORK();
         Widget w;
         Ui::Widget& ui = WidgetProbe::ui(w);
-        ui.rbFile->setChecked(true);
-        ui.lineEditFileName->setText(temp.filePath("no-such-folder/out.bin"));
+        chooseFilePort(w, temp.filePath("no-such-folder/out.bin"));
         MessageRecorder messages;
         JobTrace trace;
         ui.btnTestPort->click();
@@ -260,8 +257,7 @@ private slots:
         Widget w;
         Ui::Widget& ui = WidgetProbe::ui(w);
         const QString path = temp.filePath("soak.bin");
-        ui.rbFile->setChecked(true);
-        ui.lineEditFileName->setText(path);
+        chooseFilePort(w, path);
         ui.btnTestPort->click();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -277,8 +273,7 @@ private slots:
         Widget w;
         Ui::Widget& ui = WidgetProbe::ui(w);
         const QString path = temp.filePath("closing.bin");
-        ui.rbFile->setChecked(true);
-        ui.lineEditFileName->setText(path);
+        chooseFilePort(w, path);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         MessageRecorder messages;
@@ -298,9 +293,7 @@ private slots:
     void soakLoopOutlivedByNothing() {
         APP_REQUIRE_PRIVATE_NETWORK();
         auto* w = new Widget;
-        Ui::Widget& ui = WidgetProbe::ui(*w);
-        ui.rbFile->setChecked(true);
-        ui.lineEditFileName->setText(temp.filePath("no-such-folder/out.bin"));
+        chooseFilePort(*w, temp.filePath("no-such-folder/out.bin"));
         MessageRecorder messages;
         QPointer<Widget> watch(w);
         QMetaObject::invokeMethod(qApp, [&w] { delete w; w = nullptr; }, Qt::QueuedConnection);
