@@ -1,4 +1,7 @@
-/* Types and result codes of the port layer that callers of the SDK see as well. */
+/*
+ * Brindle printer SDK: the result codes and callback types of the port layer, which the
+ * flat functions of wyprinter.h pass on to their callers. Installed next to wyprinter.h.
+ */
 #ifndef WY_IOTYPES_H
 #define WY_IOTYPES_H
 
@@ -18,8 +21,6 @@ typedef enum WyIOResult {
 
 /* Called with every chunk read (on a threaded port: on its reader thread). */
 typedef void (*WyReadCallback)(const char* data, int length, void* user);
-/* Called after every write that moved at least one byte, on the writing thread. */
-typedef void (*WyWriteCallback)(const char* data, int length, void* user);
 /* Called once when an open port closes. */
 typedef void (*WyClosedCallback)(void* user);
 
