@@ -198,9 +198,12 @@ void WyThreadIO::readThreadFunc() {
                 // A close wakes a waiting read that way; it need not wait any longer.
                 if (!stopFlag.load()) SleepMs(1);
             } else {
-                readerInCallback.store(true);
+                // Only a callback that is there can keep the reader from the transport
+                // for long; without one, a close waits the moment until the reader leaves.
+                const bool callback = readCallback.IsSet();
+                if (callback) readerInCallback.store(true);
                 NotifyRead(chunk, n);
-                readerInCallback.store(false);
+                if (callback) readerInCallback.store(false);
                 StoreInRing(chunk, n);
             }
             if (!IsOpened()) break;

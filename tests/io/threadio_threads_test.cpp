@@ -269,7 +269,7 @@ TEST(ThreadIOTest, StartingAgainWhileAReaderRunsKeepsTheOneReader) {
     EXPECT_TRUE(port.IsReaderRunning());
 }
 
-TEST(ThreadIOTest, CloseWhileTheReaderWaitsForRoomEndsTheReader) {
+TEST(ThreadIOTest, CloseWhileTheRingIsFullEndsTheReader) {
     FeedPort port;
     port.generate = 20000;
     port.StartReadThread();
