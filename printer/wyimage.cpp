@@ -203,6 +203,14 @@ unsigned char* WyImage_FillPadding(int rowBytes, int fromColumn, int rows,
     return out;
 }
 
+bool WyImage_Printable(int dataSize, int width, int height, int stride, int pixelFormat) {
+    if (width < 1 || height < 1) return false;
+    if (dataSize <= 0) return true;
+    const bool oneBit = pixelFormat == WyPixelFormatMonoMsb || pixelFormat == WyPixelFormatMonoLsb;
+    const std::int64_t lastRow = oneBit ? stride : RowLength(pixelFormat, width);
+    return dataSize >= static_cast<std::int64_t>(height - 1) * stride + lastRow;
+}
+
 unsigned char* WyImage_ToMono(const unsigned char* pixels, int width, int height, int stride,
                               int pixelFormat, int binarization, int* size, int* rowBytes) {
     switch (pixelFormat) {
