@@ -11,6 +11,7 @@
 #include "wyprinter.h"
 #include "wytest.h"
 
+using wytest::Digest;
 using wytest::Hex;
 
 namespace {
@@ -362,13 +363,6 @@ std::vector<unsigned char> NoisyPixels(int stride, int height, unsigned seed) {
         b = v;
     }
     return px;
-}
-
-// FNV-1a over a result, to pin large outputs byte for byte.
-std::uint64_t Digest(const std::string& bytes) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-    return h;
 }
 
 }  // namespace

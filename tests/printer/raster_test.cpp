@@ -21,6 +21,7 @@ extern "C" {
 #include <jbig85.h>
 }
 
+using wytest::Digest;
 using wytest::FilePrinter;
 using wytest::Hex;
 using wytest::ScriptedIO;
@@ -455,12 +456,6 @@ std::string EncoderStream(const std::string& raster, int rowBytes, int rows) {
         stream += coded;
     }
     return stream;
-}
-
-std::uint64_t Digest(const std::string& bytes) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-    return h;
 }
 
 }  // namespace
