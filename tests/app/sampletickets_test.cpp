@@ -289,5 +289,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SampleTicketsTest)
+APP_TEST_MAIN(SampleTicketsTest)
 #include "sampletickets_test.moc"
