@@ -330,6 +330,76 @@ WY_API int WyLabel_DrawImage(void* handle, int x, int y, const unsigned char* pi
                              int width, int height, int stride, int pixelFormat,
                              int binarization);
 
+/* ---- Page mode ------------------------------------------------------------------------- */
+
+/* The printer collects elements at positions in a page area and prints the page at once.
+ * The SDK sizes each element from the settings it last sent (character size, barcode
+ * settings, the area and its direction), so an x or y may be one of these codes instead
+ * of a position in dots. Positions are relative to the area. */
+typedef enum WyPageAlign {
+    WyPageAlignStart = -1,
+    WyPageAlignCenter = -2,
+    WyPageAlignEnd = -3
+} WyPageAlign;
+
+/* Print directions; in 1 and 3 the page's horizontal axis runs along the area's height.
+ * Alignment codes other than WyPageAlignStart are resolved only in these four. */
+typedef enum WyPageDir {
+    WyPageDirLeftToRight = 0,
+    WyPageDirBottomToTop = 1,
+    WyPageDirRightToLeft = 2,
+    WyPageDirTopToBottom = 3
+} WyPageDir;
+
+typedef enum WyColor {
+    WyColorWhite = 0,
+    WyColorBlack = 1
+} WyColor;
+
+/* Motion units, page mode, the area, direction 0 and the default line spacing, character
+ * spacings and size and barcode settings, in that order; stops at the first command that
+ * was not written. */
+WY_API int WyPage_EnterPageMode(void* handle, int motionX, int motionY, int x, int y, int width,
+                                int height);
+WY_API int WyPage_EnterPageMode_Alias(void* handle, int motionX, int motionY, int x, int y,
+                                      int width, int height);
+WY_API int WyPage_SetArea(void* handle, int x, int y, int width, int height);
+WY_API int WyPage_SetArea_Alias(void* handle, int x, int y, int width, int height);
+WY_API int WyPage_SetDirection(void* handle, int direction); /* a WyPageDir code */
+WY_API int WyPage_SetDirection_Alias(void* handle, int direction);
+WY_API int WyPage_SetAbsoluteVerticalPosition(void* handle, int y);
+/* Prints the page and stays in page mode; WyPos_SelectStandardMode leaves it. */
+WY_API int WyPage_PrintPage(void* handle);
+WY_API int WyPage_PrintPage_Alias(void* handle);
+
+/* Each draw function places its element, then sends the horizontal position, the
+ * vertical position and the element; it stops at the first command that was not written.
+ * Text is placed by its top edge. A text that cannot be converted gives 0 after the two
+ * positions went out. */
+WY_API int WyPage_DrawTextA(void* handle, int x, int y, const char* text);
+WY_API int WyPage_DrawTextA_Alias(void* handle, int x, int y, const char* text);
+WY_API int WyPage_DrawTextGbkW(void* handle, int x, int y, const wchar_t* text);
+WY_API int WyPage_DrawTextGbkW_Alias(void* handle, int x, int y, const wchar_t* text);
+WY_API int WyPage_DrawTextUtf8W(void* handle, int x, int y, const wchar_t* text);
+WY_API int WyPage_DrawTextUtf8W_Alias(void* handle, int x, int y, const wchar_t* text);
+WY_API int WyPage_DrawBarcode(void* handle, int x, int y, int barcodeSystem, const char* data);
+WY_API int WyPage_DrawBarcode_Alias(void* handle, int x, int y, int barcodeSystem,
+                                    const char* data);
+/* ecLevel: a WyQrLevel code. */
+WY_API int WyPage_DrawQRCode(void* handle, int x, int y, int moduleSize, int ecLevel,
+                             const char* data);
+WY_API int WyPage_DrawQRCode_Alias(void* handle, int x, int y, int moduleSize, int ecLevel,
+                                   const char* data);
+/* color: a WyColor code. The far corner is (x + width - 1, y + height - 1). */
+WY_API int WyPage_FillRect(void* handle, int x, int y, int width, int height, int color);
+WY_API int WyPage_FillRect_Alias(void* handle, int x, int y, int width, int height, int color);
+/* A frame lineWidth dots thick (0 to 255; any other width sends nothing and gives 0):
+ * the rectangle filled with color, then its inside with the other colour. */
+WY_API int WyPage_DrawRect(void* handle, int x, int y, int width, int height, int lineWidth,
+                           int color);
+WY_API int WyPage_DrawRect_Alias(void* handle, int x, int y, int width, int height,
+                                 int lineWidth, int color);
+
 #ifdef __cplusplus
 }
 #endif
