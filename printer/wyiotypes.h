@@ -24,7 +24,9 @@ typedef void (*WyReadCallback)(const char* data, int length, void* user);
 /* Called once when an open port closes. */
 typedef void (*WyClosedCallback)(void* user);
 
-/* Network discovery: called on the discovering thread once per accepted printer reply. */
+/* Network discovery: called on the discovering thread once per accepted printer reply,
+ * with the local address the reply came in on (null when the host listed no address), the
+ * printer's MAC address, its IPv4 address and its name; the texts live only during the call. */
 typedef void (*WyNetPrinterFoundCallbackA)(const char* local_ip, const char* discovered_mac,
                                            const char* discovered_ip, const char* discovered_name,
                                            void* user);

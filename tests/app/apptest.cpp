@@ -14,7 +14,12 @@ void initAppResources() { Q_INIT_RESOURCE(brindle); }
 namespace {
 QMutex recordedMutex;
 QStringList recordedLines;
+bool skippedForNetwork = false;
 }  // namespace
+
+void noteSkippedForNetwork() { skippedForNetwork = true; }
+
+int appTestResult(int failures) { return failures == 0 && skippedForNetwork ? kAppTestSkipped : failures; }
 
 MessageRecorder::MessageRecorder() {
     QMutexLocker lock(&recordedMutex);

@@ -25,9 +25,28 @@ void initAppResources();
 // network namespace (./test.sh runs ctest in one).
 #define APP_REQUIRE_PRIVATE_NETWORK()                                                      \
     do {                                                                                   \
-        if (!wytest::InPrivateNetwork())                                                   \
+        if (!wytest::InPrivateNetwork()) {                                                 \
+            noteSkippedForNetwork();                                                       \
             QSKIP("needs a private network namespace (run through ./test.sh)");           \
+        }                                                                                  \
     } while (0)
+
+// The exit code of a test program that failed nothing but skipped for want of a private
+// network, so that ctest counts it as skipped (SKIP_RETURN_CODE), not as passed.
+constexpr int kAppTestSkipped = 77;
+void noteSkippedForNetwork();
+// qExec's result (the number of failures), or kAppTestSkipped as above.
+int appTestResult(int failures);
+
+// QTEST_MAIN of the window's tests, with the exit code above.
+#define APP_TEST_MAIN(TestObject)                                                          \
+    int main(int argc, char** argv) {                                                      \
+        QApplication app(argc, argv);                                                      \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                           \
+        TestObject tc;                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                         \
+        return appTestResult(QTest::qExec(&tc, argc, argv));                               \
+    }
 
 struct WidgetProbe {
     static Ui::Widget& ui(Widget& w) { return *w.ui; }

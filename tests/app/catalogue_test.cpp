@@ -288,5 +288,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(CatalogueTest)
+APP_TEST_MAIN(CatalogueTest)
 #include "catalogue_test.moc"

@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     const bool isolated = wytest::InPrivateNetwork() && wytest::IsolateNetwork();
     QApplication application(argc, argv);
     DiscoveryTest test(isolated);
-    return QTest::qExec(&test, argc, argv);
+    return appTestResult(QTest::qExec(&test, argc, argv));
 }
 
 #include "discovery_test.moc"

@@ -621,5 +621,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FunctionTestsTest)
+APP_TEST_MAIN(FunctionTestsTest)
 #include "functiontests_test.moc"

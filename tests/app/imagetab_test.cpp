@@ -308,5 +308,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ImageTabTest)
+APP_TEST_MAIN(ImageTabTest)
 #include "imagetab_test.moc"

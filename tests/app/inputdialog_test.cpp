@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "apptest.h"
 #include "ekinputdialog.h"
 
 Q_DECLARE_METATYPE(std::function<void(EkInputDialog&)>)
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(InputDialogTest)
+APP_TEST_MAIN(InputDialogTest)
 #include "inputdialog_test.moc"

@@ -216,5 +216,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LabelTabTest)
+APP_TEST_MAIN(LabelTabTest)
 #include "labeltab_test.moc"

@@ -304,5 +304,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PrintTabsTest)
+APP_TEST_MAIN(PrintTabsTest)
 #include "printtabs_test.moc"
