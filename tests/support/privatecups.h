@@ -56,6 +56,8 @@ public:
     PrivateCups& operator=(const PrivateCups&) = delete;
 
     bool Running() const { return pid > 0; }
+    // Stops the server as an administrator would, in the middle of whatever it does.
+    void Stop();
     const std::string& Error() const { return error; }
     // A raw queue whose jobs go to 127.0.0.1:port; false when lpadmin fails.
     bool AddRawQueue(const std::string& name, int port);
@@ -68,6 +70,25 @@ private:
     std::string socketPath;
     pid_t pid = -1;
     std::string error;
+};
+
+// A CUPS socket that takes connections and never answers. While it lives, CUPS_SERVER
+// names it.
+class SilentCupsServer {
+public:
+    SilentCupsServer();
+    ~SilentCupsServer();
+    SilentCupsServer(const SilentCupsServer&) = delete;
+    SilentCupsServer& operator=(const SilentCupsServer&) = delete;
+
+    bool Ok() const { return listener >= 0; }
+
+private:
+    TempDir dir;
+    int listener = -1;
+    std::atomic<bool> stopping{false};
+    std::vector<int> connections;  // held open, unread, until the end
+    std::thread server;
 };
 
 }  // namespace wytest
