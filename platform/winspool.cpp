@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -62,7 +63,11 @@ http_t* Connect() {
 // stops.
 bool ConnectionAlive(http_t* http) {
     struct pollfd p = {httpGetFd(http), POLLIN | POLLRDHUP, 0};
-    if (::poll(&p, 1, 0) < 0) return false;
+    int ready;
+    do {
+        ready = ::poll(&p, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0) return false;
     if (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) return false;
     if (!(p.revents & POLLIN)) return true;
     char byte;
