@@ -138,6 +138,18 @@ bool InChunks(const std::vector<char>& data, long long chunk,
     return true;
 }
 
+// The plain call against WyPort_Write on handle, both moving data in chunks.
+void CompareWithPort(benchmark::State& state, const std::vector<char>& data, long long chunk,
+                     void* handle, const std::function<long long(const char*, int)>& plain) {
+    Compare(
+        state, static_cast<long long>(data.size()), [&] { return InChunks(data, chunk, plain); },
+        [&] {
+            return InChunks(data, chunk, [&](const char* p, int n) {
+                return static_cast<long long>(WyPort_Write(handle, p, n, kTimeoutMs));
+            });
+        });
+}
+
 // arg: chunk size. 8 MiB per call, to the same loopback listener.
 void BM_TcpWrite(benchmark::State& state) {
     if (!InPrivateNetwork()) {
@@ -156,18 +168,9 @@ void BM_TcpWrite(benchmark::State& state) {
     if (plain < 0 || !handle) {
         state.SkipWithError("no loopback connection");
     } else {
-        Compare(
-            state, static_cast<long long>(data.size()),
-            [&] {
-                return InChunks(data, chunk, [&](const char* p, int n) {
-                    return static_cast<long long>(::send(plain, p, static_cast<size_t>(n), MSG_NOSIGNAL));
-                });
-            },
-            [&] {
-                return InChunks(data, chunk, [&](const char* p, int n) {
-                    return static_cast<long long>(WyPort_Write(handle, p, n, kTimeoutMs));
-                });
-            });
+        CompareWithPort(state, data, chunk, handle, [&](const char* p, int n) {
+            return static_cast<long long>(::send(plain, p, static_cast<size_t>(n), MSG_NOSIGNAL));
+        });
     }
     if (handle) WyPort_Close(handle);
     if (plain >= 0) ::close(plain);
@@ -198,18 +201,9 @@ void BM_PtyWrite(benchmark::State& state) {
     if (plain < 0 || !handle) {
         state.SkipWithError("cannot open the pseudo-terminal");
     } else {
-        Compare(
-            state, static_cast<long long>(data.size()),
-            [&] {
-                return InChunks(data, chunk, [&](const char* p, int n) {
-                    return static_cast<long long>(::write(plain, p, static_cast<size_t>(n)));
-                });
-            },
-            [&] {
-                return InChunks(data, chunk, [&](const char* p, int n) {
-                    return static_cast<long long>(WyPort_Write(handle, p, n, kTimeoutMs));
-                });
-            });
+        CompareWithPort(state, data, chunk, handle, [&](const char* p, int n) {
+            return static_cast<long long>(::write(plain, p, static_cast<size_t>(n)));
+        });
     }
     if (handle) WyPort_Close(handle);
     if (plain >= 0) ::close(plain);
