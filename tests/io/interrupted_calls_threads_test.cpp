@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -71,20 +72,24 @@ std::string Pattern(std::size_t size) {
     return data;
 }
 
-// The reader's thread, learnt from the first chunk it hands over.
+// What the reader hands over, and its thread, learnt from the first chunk.
 struct ReaderSeen {
     std::atomic<bool> known{false};
     pid_t thread = 0;
-    std::atomic<long long> bytes{0};
+    std::mutex mutex;
+    std::string bytes;
+    std::atomic<std::size_t> count{0};
     std::atomic<int> closedCalls{0};
 
-    static void OnRead(const char*, int length, void* user) {
+    static void OnRead(const char* data, int length, void* user) {
         auto* self = static_cast<ReaderSeen*>(user);
         if (!self->known.load()) {
             self->thread = ::gettid();
             self->known.store(true);
         }
-        self->bytes.fetch_add(length);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->bytes.append(data, static_cast<std::size_t>(length));
+        self->count.store(self->bytes.size());
     }
     static void OnClosed(void* user) { static_cast<ReaderSeen*>(user)->closedCalls.fetch_add(1); }
 };
@@ -104,15 +109,14 @@ TEST(InterruptedCallsThreadsTest, SignalsToTheReaderLoseNoByteAndKeepTheConnecti
     TcpPeer connection = printer.Accept();
     ASSERT_TRUE(connection.Ok());
 
-    // 16 MiB in bursts; after each one the printer pauses until all of it has been taken,
-    // so that the reader waits in its receive while the signals come.
+    // 16 MiB in bursts; after each one the printer pauses until all of it has been handed
+    // over, so that the reader waits in its receive while the signals come.
     const std::string data = Pattern(16 << 20);
-    std::atomic<std::size_t> taken{0};
     std::thread sender([&] {
         const std::size_t burst = 256 * 1024;
         for (std::size_t at = 0; at < data.size(); at += burst) {
             if (!connection.Send(data.substr(at, burst))) return;
-            auto takenAll = [&] { return taken.load() >= at + burst || !port.IsOpened(); };
+            auto takenAll = [&] { return seen.count.load() >= at + burst || !port.IsOpened(); };
             if (!WaitUntil(takenAll, 20000)) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -120,24 +124,20 @@ TEST(InterruptedCallsThreadsTest, SignalsToTheReaderLoseNoByteAndKeepTheConnecti
     ASSERT_TRUE(WaitUntil([&] { return seen.known.load(); }, 5000));
     const long signalsBefore = signalsHandled.load();
     SignalBurst burst(seen.thread);
-
-    std::string got;
-    std::string buffer(64 * 1024, '\0');
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (got.size() < data.size() && port.IsOpened() && std::chrono::steady_clock::now() < end) {
-        int n = port.Read(&buffer[0], static_cast<int>(buffer.size()), 1000);
-        if (n < 0) break;
-        got.append(buffer, 0, static_cast<std::size_t>(n));
-        taken.store(got.size());
-    }
+    // Nobody queries: the receive ring is emptied now and then, so that a full one cannot
+    // hold the reader up.
+    WaitUntil([&] {
+        port.ClearReceiveBuffer();
+        return seen.count.load() >= data.size() || !port.IsOpened();
+    }, 100000);
     burst.Stop();
     sender.join();
 
     EXPECT_GT(signalsHandled.load() - signalsBefore, 100) << "the reader was interrupted often";
     EXPECT_TRUE(port.IsOpened());
     EXPECT_EQ(seen.closedCalls.load(), 0);
-    EXPECT_EQ(seen.bytes.load(), static_cast<long long>(data.size())) << "every chunk reached the callback";
-    EXPECT_TRUE(got == data) << "received " << got.size() << " of " << data.size() << " bytes";
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    EXPECT_TRUE(seen.bytes == data) << "received " << seen.bytes.size() << " of " << data.size() << " bytes";
     port.Close();
 }
 
