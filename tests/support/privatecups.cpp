@@ -225,26 +225,15 @@ SilentCupsServer::SilentCupsServer() {
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
     if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 16) != 0) {
+        ::listen(listener, 64) != 0) {
         if (listener >= 0) ::close(listener);
         listener = -1;
         return;
     }
     UseCupsServer(path);
-    server = std::thread([this] {
-        while (!stopping.load()) {
-            struct pollfd p = {listener, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection >= 0) connections.push_back(connection);
-        }
-    });
 }
 
 SilentCupsServer::~SilentCupsServer() {
-    stopping.store(true);
-    if (server.joinable()) server.join();
-    for (int c : connections) ::close(c);
     if (listener >= 0) ::close(listener);
     ::unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);

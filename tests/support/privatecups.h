@@ -72,8 +72,9 @@ private:
     std::string error;
 };
 
-// A CUPS socket that takes connections and never answers. While it lives, CUPS_SERVER
-// names it.
+// A CUPS socket that takes connections and never answers: the kernel completes each
+// connection into the listener's backlog, and nobody ever reads it. While it lives,
+// CUPS_SERVER names it. No thread serves it, so a test may fork while it lives.
 class SilentCupsServer {
 public:
     SilentCupsServer();
@@ -86,9 +87,6 @@ public:
 private:
     TempDir dir;
     int listener = -1;
-    std::atomic<bool> stopping{false};
-    std::vector<int> connections;  // held open, unread, until the end
-    std::thread server;
 };
 
 }  // namespace wytest
