@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 
 namespace {
 DialogHook* installedHook = nullptr;
@@ -35,6 +36,33 @@ QString askSaveFileName(QWidget* parent, const QString& caption, const QString& 
 int runModalDialog(QDialog& dialog) {
     if (installedHook) return installedHook->runDialog(dialog);
     return dialog.exec();
+}
+
+int askInteger(const QString& title, const QString& label, int value, int minimum, int maximum, int step,
+               bool* ok) {
+    QInputDialog dialog;
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setIntRange(minimum, maximum);
+    dialog.setIntValue(value);
+    dialog.setIntStep(step);
+    const bool accepted = runModalDialog(dialog) == QDialog::Accepted;
+    if (ok) *ok = accepted;
+    return accepted ? dialog.intValue() : value;
+}
+
+QString askItem(const QString& title, const QString& label, const QStringList& items, int current,
+                bool editable, bool* ok) {
+    const QString start = items.value(current);
+    QInputDialog dialog;
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setComboBoxItems(items);
+    dialog.setTextValue(start);
+    dialog.setComboBoxEditable(editable);
+    const bool accepted = runModalDialog(dialog) == QDialog::Accepted;
+    if (ok) *ok = accepted;
+    return accepted ? dialog.textValue() : start;
 }
 
 void showWriteFailedWarning() {

@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QWidget;
@@ -33,6 +34,13 @@ QString askOpenFileName(QWidget* parent, const QString& caption, const QString& 
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& directory,
                         const QString& filter);
 int runModalDialog(QDialog& dialog);
+// The toolkit's integer and item input dialogs, without parent, run through
+// runModalDialog; *ok tells whether the user accepted, and a cancelled dialog gives the
+// starting value or item.
+int askInteger(const QString& title, const QString& label, int value, int minimum, int maximum, int step,
+               bool* ok);
+QString askItem(const QString& title, const QString& label, const QStringList& items, int current,
+                bool editable, bool* ok);
 
 // The one failure box of the print jobs.
 void showWriteFailedWarning();

@@ -1,8 +1,9 @@
-// The records of the function-test catalogue of the "Normal" tab: named tests grouped by
-// category. The window keeps the categories; row i of its category list is category i.
+// The function-test catalogue of the "Normal" tab: named tests grouped by category. The
+// window keeps the categories; row i of its category list is category i.
 #ifndef BRINDLE_FUNCTIONTESTCATALOGUE_H
 #define BRINDLE_FUNCTIONTESTCATALOGUE_H
 
+#include <QList>
 #include <QMap>
 #include <QSharedPointer>
 #include <QString>
@@ -24,5 +25,12 @@ struct FunctionTestCategory {
     // Shared by every copy of the category.
     QSharedPointer<QMap<QString, FunctionTestCallback>> callbacks;
 };
+
+// Every row of the catalogue, in the order the lists show them.
+QList<FunctionTestEntry> buildFunctionTestEntries();
+// Categories in the order of their first row, items in catalogue order within each.
+QList<FunctionTestCategory> groupFunctionTestEntries(const QList<FunctionTestEntry>& entries);
+// Index of the first category named exactly name (case-sensitive), or -1.
+int findFunctionTestCategory(const QList<FunctionTestCategory>& categories, const QString& name);
 
 #endif

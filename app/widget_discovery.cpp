@@ -2,6 +2,9 @@
 // clicks, and ended by the close event through their stop flags.
 #include "widget.h"
 
+#include <QDebug>
+
+#include "portlists.h"
 #include "ui_widget.h"
 
 namespace {
@@ -15,6 +18,9 @@ bool prepareSearch(QThread& thread, std::int32_t& stopFlag, QComboBox* addresses
     setDiscoveryStopFlag(stopFlag, 0);
     return true;
 }
+
+// The texts joined by single blanks, exactly (the stream would trim a blank at the end).
+void debugLine(const QStringList& texts) { qDebug("%s", qUtf8Printable(texts.join(' '))); }
 
 }  // namespace
 
@@ -42,7 +48,21 @@ void Widget::onNetPrinterDiscoverThreadFinished() { ui->btnSearchNetPrinter->set
 void Widget::onBleDeviceDiscoverThreadFinished() { ui->btnSearchBT4Printer->setEnabled(true); }
 void Widget::onBtDeviceDiscoverThreadFinished() { ui->btnSearchBT2Printer->setEnabled(true); }
 
-// TODO: put the printers and devices found into the address lists.
-void Widget::netPrinterDiscovered(QString, QString, QString, QString) {}
-void Widget::bleDeviceDiscovered(QString, QString) {}
-void Widget::btDeviceDiscovered(QString, QString) {}
+// A printer answers every query of a search, and once per local address: the lists keep
+// one item per text. The network list offers the printer's name beside its address.
+void Widget::netPrinterDiscovered(QString local_ip, QString discovered_mac, QString discovered_ip,
+                                  QString discovered_name) {
+    debugLine({local_ip, discovered_mac, discovered_ip, discovered_name});
+    addUniqueComboItem(ui->cbxNetPrinterIP, discovered_ip);
+    addUniqueComboItem(ui->cbxNetPrinterIP, discovered_name);
+}
+
+void Widget::bleDeviceDiscovered(QString device_name, QString device_address) {
+    debugLine({device_name, device_address});
+    addUniqueComboItem(ui->cbxBt4Address, device_address);
+}
+
+void Widget::btDeviceDiscovered(QString device_name, QString device_address) {
+    debugLine({device_name, device_address});
+    addUniqueComboItem(ui->cbxBt2Address, device_address);
+}

@@ -1,6 +1,85 @@
-// The Image tab.
-#include "widget.h"
+// The Image tab: choose a picture and print it in one of the raster forms or as a label.
+#include <QImage>
 
-// TODO: choose and print a picture.
-void Widget::on_btnSelectImageFile_clicked() {}
-void Widget::on_btnPrintImage_clicked() {}
+#include "dialoghook.h"
+#include "imagepreparation.h"
+#include "ui_widget.h"
+#include "widget.h"
+#include "wyprinter.h"
+
+namespace {
+
+// The label form, after the three raster forms of the combo box.
+constexpr int kLabelRasterForm = 3;
+
+// Where the picture's pixels are transparent, the paper shows: a over white.
+void flattenOntoWhite(QImage& picture) {
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const double a = qAlpha(row[x]) / 255.0;
+            const double m = (1.0 - a) * 255.0;
+            const auto over = [&](int channel) { return static_cast<int>(channel * a + m); };
+            row[x] = qRgba(over(qRed(row[x])), over(qGreen(row[x])), over(qBlue(row[x])), 255);
+        }
+    }
+}
+
+}  // namespace
+
+QImage grayPictureForPrinting(QImage picture, int width, int height) {
+    if (width != picture.width() || height != picture.height())
+        picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (picture.hasAlphaChannel()) flattenOntoWhite(picture);
+    return picture.convertToFormat(QImage::Format_Grayscale8);
+}
+
+void Widget::on_btnSelectImageFile_clicked() {
+    const QString path =
+        askOpenFileName(this, "Select Image", QString(), "Image File(*.bmp *.jpg *.png)");
+    if (path.isEmpty()) return;
+    ui->lineEditImageFile->setText(path);
+    const QImage picture(path);
+    int w = picture.width();
+    int h = picture.height();
+    if (w > kImageChoiceMaxWidth) {
+        h = h * kImageChoiceMaxWidth / w;
+        w = kImageChoiceMaxWidth;
+    }
+    ui->lineEditImagePrintWidth->setText(QString::number(w));
+    ui->lineEditImagePrintHeight->setText(QString::number(h));
+}
+
+void Widget::on_btnPrintImage_clicked() {
+    const QImage picture(ui->lineEditImageFile->text());
+    if (picture.isNull()) return;
+    const int width = ui->lineEditImagePrintWidth->text().toInt(nullptr, 10);
+    const int height = ui->lineEditImagePrintHeight->text().toInt(nullptr, 10);
+    if (width <= 0 || height <= 0) return;
+    const QImage gray = grayPictureForPrinting(picture, width, height);
+    if (gray.isNull()) return;
+
+    const int binarization = ui->cbxImageBinarizationMethod->currentIndex();
+    const int form = ui->cbxImageCmdConversionMethod->currentIndex();
+    const unsigned char* bits = gray.constBits();
+    const int size = static_cast<int>(gray.sizeInBytes());
+    // The toolkit pads gray rows; the SDK steps by the row length it is given.
+    const int stride = gray.bytesPerLine();
+    int result = 0;
+    if (form >= WyRasterKindStandard && form <= WyRasterKindCompress2) {
+        WyPos_PrintImage(printer, bits, size, width, height, stride, WyPixelFormatGray8,
+                         binarization, form);
+        WyPos_FeedLines(printer, 3);
+        result = WyPos_Beep(printer, 1, 300);
+    } else if (form == kLabelRasterForm) {
+        WyLabel_PageBegin(printer, 0, 0, width, height, 0);
+        WyLabel_DrawImage(printer, 0, 0, bits, size, width, height, stride, WyPixelFormatGray8,
+                          binarization);
+        WyLabel_PageEnd(printer);
+        WyLabel_PagePrint(printer, 1);
+        result = WyPos_Beep(printer, 1, 300);
+    }
+    if (result == 0) showWriteFailedWarning();
+    WyPort_EndJob(printer);
+}

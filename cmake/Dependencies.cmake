@@ -30,3 +30,8 @@ if(NOT WIN32)
   endif()
   list(APPEND WY_SDK_LIBS ${WY_CUPS_LIBS})
 endif()
+
+# libqrencode (page layout measures a QR code's side before the printer draws it).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WY_QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+list(APPEND WY_SDK_LIBS PkgConfig::WY_QRENCODE)

@@ -9,6 +9,10 @@
 
 #include "wyiotypes.h"
 
+// Called after every write that moved at least one byte, on the writing thread. Callers of
+// the SDK cannot set one, so it is not part of the public types.
+typedef void (*WyWriteCallback)(const char* data, int length, void* user);
+
 // A callback and its user pointer, published as one pair. Writers are rare (the owner sets
 // a pair once after opening); readers are the port's threads. A sequence counter lets a
 // reader see either the old pair or the new one, never a mix, without a lock on the reader

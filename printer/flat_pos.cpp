@@ -1,32 +1,16 @@
 // Flat receipt command functions over the handle's receipt printer.
 #include <cstdlib>
 
-#include "wyhandle.h"
+#include "wyflat.h"
 #include "wyprinter.h"
 #include "wytext.h"
 
 namespace {
 
-// Runs send(posPrinter) on a registered handle; cache(settings) runs only once every
-// byte of the command went out.
-template <typename Send, typename Cache>
-int PosCommand(void* handle, Send&& send, Cache&& cache) {
-    return WyWithHandle(handle, 0, [&](WyPrinterHandle& h) {
-        if (!send(h.posPrinter)) return 0;
-        cache(h.settings);
-        return 1;
-    });
-}
-
-template <typename Send>
-int PosCommand(void* handle, Send&& send) {
-    return PosCommand(handle, send, [](WyPrinterSettings&) {});
-}
-
 // The wide text converted for the printer; nothing is sent when the conversion fails.
 template <typename Send>
 int PosWideText(void* handle, const wchar_t* text, const char* tocode, Send&& send) {
-    return PosCommand(handle, [&](WyPosPrinter& p) {
+    return WyPosCommand(handle, [&](WyPosPrinter& p) {
         char* converted = WyText_ConvertWide(text, tocode);
         if (!converted) return false;
         const bool sent = send(p, converted);
@@ -41,7 +25,7 @@ int PosBlackMarkPosition(void* handle, int offset, Send&& send) {
     // Negated as unsigned, so that the most negative offset is no overflow.
     const unsigned distance =
         offset < 0 ? 0u - static_cast<unsigned>(offset) : static_cast<unsigned>(offset);
-    return PosCommand(handle, [&](WyPosPrinter& p) {
+    return WyPosCommand(handle, [&](WyPosPrinter& p) {
         return send(p, offset < 0 ? 1 : 0, static_cast<int>(distance & 0xFFFF));
     });
 }
@@ -53,53 +37,53 @@ extern "C" {
 // ---- Paper, cutter, drawer, beeper and mode
 
 WY_API int WyPos_ResetPrinter(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.ResetPrinter(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.ResetPrinter(); });
 }
 WY_API int WyPos_ResetPrinter_Alias(void* handle) { return WyPos_ResetPrinter(handle); }
 
 WY_API int WyPos_PrintSelfTestPage(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.PrintSelfTestPage(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.PrintSelfTestPage(); });
 }
 
 WY_API int WyPos_SelectStandardMode(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.SelectStandardMode(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.SelectStandardMode(); });
 }
 WY_API int WyPos_SelectStandardMode_Alias(void* handle) { return WyPos_SelectStandardMode(handle); }
 
 WY_API int WyPos_FeedLines(void* handle, int n) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.FeedLines(n); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.FeedLines(n); });
 }
 WY_API int WyPos_FeedLines_Alias(void* handle, int n) { return WyPos_FeedLines(handle, n); }
 
 WY_API int WyPos_FeedDots(void* handle, int n) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.FeedDots(n); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.FeedDots(n); });
 }
 WY_API int WyPos_FeedDots_Alias(void* handle, int n) { return WyPos_FeedDots(handle, n); }
 
 WY_API int WyPos_FullCutPaper(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.FullCutPaper(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.FullCutPaper(); });
 }
 
 WY_API int WyPos_HalfCutPaper(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.HalfCutPaper(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.HalfCutPaper(); });
 }
 
 WY_API int WyPos_FeedAndHalfCutPaper(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.FeedAndHalfCutPaper(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.FeedAndHalfCutPaper(); });
 }
 WY_API int WyPos_FeedAndHalfCutPaper_Alias(void* handle) {
     return WyPos_FeedAndHalfCutPaper(handle);
 }
 
 WY_API int WyPos_KickOutDrawer(void* handle, int m, int t1, int t2) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.KickOutDrawer(m, t1, t2); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.KickOutDrawer(m, t1, t2); });
 }
 WY_API int WyPos_KickOutDrawer_Alias(void* handle, int m, int t1, int t2) {
     return WyPos_KickOutDrawer(handle, m, t1, t2);
 }
 
 WY_API int WyPos_Beep(void* handle, int count, int durationMs) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.Beep(count, durationMs / 100); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.Beep(count, durationMs / 100); });
 }
 WY_API int WyPos_Beep_Alias(void* handle, int count, int durationMs) {
     return WyPos_Beep(handle, count, durationMs);
@@ -108,26 +92,27 @@ WY_API int WyPos_Beep_Alias(void* handle, int count, int durationMs) {
 // ---- Character and line format
 
 WY_API int WyPos_SetAlignment(void* handle, int alignment) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.SetAlignment(alignment); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.SetAlignment(alignment); });
 }
 WY_API int WyPos_SetAlignment_Alias(void* handle, int alignment) {
     return WyPos_SetAlignment(handle, alignment);
 }
 
 WY_API int WyPos_SetLeftMargin(void* handle, int n) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.SetLeftMargin(n); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.SetLeftMargin(n); });
 }
 WY_API int WyPos_SetLeftMargin_Alias(void* handle, int n) { return WyPos_SetLeftMargin(handle, n); }
 
 WY_API int WyPos_SetAbsoluteHorizontalPosition(void* handle, int x) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.SetAbsoluteHorizontalPosition(x); });
+    return WyPosCommand(handle,
+                        [&](WyPosPrinter& p) { return p.SetAbsoluteHorizontalPosition(x); });
 }
 WY_API int WyPos_SetAbsoluteHorizontalPosition_Alias(void* handle, int x) {
     return WyPos_SetAbsoluteHorizontalPosition(handle, x);
 }
 
 WY_API int WyPos_SetLineSpacing(void* handle, int n) {
-    return PosCommand(
+    return WyPosCommand(
         handle, [&](WyPosPrinter& p) { return p.SetLineSpacing(n); },
         [&](WyPrinterSettings& s) { s.lineSpacing = n; });
 }
@@ -136,7 +121,7 @@ WY_API int WyPos_SetLineSpacing_Alias(void* handle, int n) {
 }
 
 WY_API int WyPos_SetCharRightSpacing(void* handle, int n) {
-    return PosCommand(
+    return WyPosCommand(
         handle, [&](WyPosPrinter& p) { return p.SetCharRightSpacing(n); },
         [&](WyPrinterSettings& s) { s.charRightSpacing = n; });
 }
@@ -146,7 +131,7 @@ WY_API int WyPos_SetCharSize(void* handle, int widthScale, int heightScale) {
     // the scales that were actually sent.
     const int width = widthScale & 7;
     const int height = heightScale & 7;
-    return PosCommand(
+    return WyPosCommand(
         handle, [&](WyPosPrinter& p) { return p.SetCharSize(width, height); },
         [&](WyPrinterSettings& s) {
             s.charWidthScale = width;
@@ -158,12 +143,12 @@ WY_API int WyPos_SetCharSize_Alias(void* handle, int widthScale, int heightScale
 }
 
 WY_API int WyPos_SetEmphasized(void* handle, int n) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.SetEmphasized(n); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.SetEmphasized(n); });
 }
 WY_API int WyPos_SetEmphasized_Alias(void* handle, int n) { return WyPos_SetEmphasized(handle, n); }
 
 WY_API int WyPos_SetUnderline(void* handle, int n) {
-    return PosCommand(handle, [&](WyPosPrinter& p) {
+    return WyPosCommand(handle, [&](WyPosPrinter& p) {
         // The CJK underline goes out whatever became of the first command.
         const bool single = p.SetUnderline(n);
         const bool cjk = p.SetCjkUnderline(n);
@@ -173,19 +158,19 @@ WY_API int WyPos_SetUnderline(void* handle, int n) {
 WY_API int WyPos_SetUnderline_Alias(void* handle, int n) { return WyPos_SetUnderline(handle, n); }
 
 WY_API int WyPos_EnableCjkMode(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.EnableCjkMode(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.EnableCjkMode(); });
 }
 WY_API int WyPos_EnableCjkMode_Alias(void* handle) { return WyPos_EnableCjkMode(handle); }
 
 WY_API int WyPos_SelectCjkEncoding(void* handle, int encoding) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.SelectCjkEncoding(encoding); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.SelectCjkEncoding(encoding); });
 }
 WY_API int WyPos_SelectCjkEncoding_Alias(void* handle, int encoding) {
     return WyPos_SelectCjkEncoding(handle, encoding);
 }
 
 WY_API int WyPos_SetCjkCharSpacing(void* handle, int left, int right) {
-    return PosCommand(
+    return WyPosCommand(
         handle, [&](WyPosPrinter& p) { return p.SetCjkCharSpacing(left, right); },
         [&](WyPrinterSettings& s) {
             s.cjkLeftSpacing = left;
@@ -196,7 +181,7 @@ WY_API int WyPos_SetCjkCharSpacing(void* handle, int left, int right) {
 // ---- Barcodes and QR codes
 
 WY_API int WyPos_SetBarcodeHeight(void* handle, int n) {
-    return PosCommand(
+    return WyPosCommand(
         handle, [&](WyPosPrinter& p) { return p.SetBarcodeHeight(n); },
         [&](WyPrinterSettings& s) { s.barcodeHeight = n; });
 }
@@ -205,7 +190,7 @@ WY_API int WyPos_SetBarcodeHeight_Alias(void* handle, int n) {
 }
 
 WY_API int WyPos_SetBarcodeModuleWidth(void* handle, int n) {
-    return PosCommand(
+    return WyPosCommand(
         handle, [&](WyPosPrinter& p) { return p.SetBarcodeModuleWidth(n); },
         [&](WyPrinterSettings& s) { s.barcodeModuleWidth = n; });
 }
@@ -214,7 +199,7 @@ WY_API int WyPos_SetBarcodeModuleWidth_Alias(void* handle, int n) {
 }
 
 WY_API int WyPos_SetBarcodeHriPosition(void* handle, int n) {
-    return PosCommand(
+    return WyPosCommand(
         handle, [&](WyPosPrinter& p) { return p.SetBarcodeHriPosition(n); },
         [&](WyPrinterSettings& s) { s.hriPosition = n; });
 }
@@ -223,17 +208,17 @@ WY_API int WyPos_SetBarcodeHriPosition_Alias(void* handle, int n) {
 }
 
 WY_API int WyPos_SetBarcodeHriFont(void* handle, int n) {
-    return PosCommand(
+    return WyPosCommand(
         handle, [&](WyPosPrinter& p) { return p.SetBarcodeHriFont(n); },
         [&](WyPrinterSettings& s) { s.hriFont = n; });
 }
 
 WY_API int WyPos_PrintBarcode(void* handle, int system, const char* data) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.PrintBarcode(system, data); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.PrintBarcode(system, data); });
 }
 
 WY_API int WyPos_PrintQRCode(void* handle, int moduleSize, int ecLevel, const char* data) {
-    return PosCommand(handle,
+    return WyPosCommand(handle,
                       [&](WyPosPrinter& p) { return p.PrintQRCode(moduleSize, ecLevel, data); });
 }
 
@@ -248,7 +233,7 @@ WY_API int WyPos_PrintQRCodeByVersion_Alias(void* handle, int version, int ecLev
 }
 
 WY_API int WyPos_PrintLineSegments(void* handle, int count, const int* starts, const int* ends) {
-    return PosCommand(handle,
+    return WyPosCommand(handle,
                       [&](WyPosPrinter& p) { return p.PrintLineSegments(count, starts, ends); });
 }
 WY_API int WyPos_PrintLineSegments_Alias(void* handle, int count, const int* starts,
@@ -259,19 +244,19 @@ WY_API int WyPos_PrintLineSegments_Alias(void* handle, int count, const int* sta
 // ---- Black-mark paper
 
 WY_API int WyPos_EnableBlackMarkMode(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.EnableBlackMarkMode(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.EnableBlackMarkMode(); });
 }
 
 WY_API int WyPos_DisableBlackMarkMode(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.DisableBlackMarkMode(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.DisableBlackMarkMode(); });
 }
 
 WY_API int WyPos_SetBlackMarkFindLength(void* handle, int mm) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.SetBlackMarkFindLength(mm); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.SetBlackMarkFindLength(mm); });
 }
 
 WY_API int WyPos_FindBlackMark(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.FindBlackMark(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.FindBlackMark(); });
 }
 
 WY_API int WyPos_SetBlackMarkPaperPrintPosition(void* handle, int offset) {
@@ -287,17 +272,17 @@ WY_API int WyPos_SetBlackMarkPaperCutPosition(void* handle, int offset) {
 }
 
 WY_API int WyPos_FullCutBlackMarkPaper(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.FullCutBlackMarkPaper(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.FullCutBlackMarkPaper(); });
 }
 
 WY_API int WyPos_HalfCutBlackMarkPaper(void* handle) {
-    return PosCommand(handle, [](WyPosPrinter& p) { return p.HalfCutBlackMarkPaper(); });
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.HalfCutBlackMarkPaper(); });
 }
 
 // ---- Text blocks
 
 WY_API int WyPos_PrintTextA(void* handle, const char* text) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.PrintText(text); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.PrintText(text); });
 }
 
 WY_API int WyPos_PrintTextGbkW(void* handle, const wchar_t* text) {
@@ -316,11 +301,11 @@ WY_API int WyPos_PrintTextUtf8W_Alias(void* handle, const wchar_t* text) {
 // ---- Print speed, density and heating
 
 WY_API int WyPos_SetPrintSpeed(void* handle, int mmPerSecond) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.SetPrintSpeed(mmPerSecond); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.SetPrintSpeed(mmPerSecond); });
 }
 
 WY_API int WyPos_SetPrintDensity(void* handle, int density) {
-    return PosCommand(handle, [&](WyPosPrinter& p) { return p.SetPrintDensity(density); });
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.SetPrintDensity(density); });
 }
 
 WY_API int WyPos_SetPrintHeatPara(void* handle, int heatDots, int heatOnTimeUs, int heatOffTimeUs) {
@@ -328,7 +313,7 @@ WY_API int WyPos_SetPrintHeatPara(void* handle, int heatDots, int heatOnTimeUs, 
     const int p = (heatDots >> 3) - 1;
     const int q = static_cast<int>(static_cast<unsigned>(heatOnTimeUs) / 10u);
     const int r = static_cast<int>(static_cast<unsigned>(heatOffTimeUs) / 10u);
-    return PosCommand(handle,
+    return WyPosCommand(handle,
                       [&](WyPosPrinter& printer) { return printer.SetPrintHeatPara(p, q, r); });
 }
 WY_API int WyPos_SetPrintHeatPara_Alias(void* handle, int heatDots, int heatOnTimeUs,

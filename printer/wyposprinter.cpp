@@ -181,3 +181,21 @@ bool WyPosPrinter::SetPrintDensity(int density) {
 bool WyPosPrinter::SetPrintHeatPara(int p, int q, int r) {
     return Fixed(*this, 0x1B, 0x37, p, q, r);
 }
+
+// -- Page mode
+
+bool WyPosPrinter::SetMotionUnits(int x, int y) { return Fixed(*this, 0x1D, 0x50, x, y); }
+bool WyPosPrinter::SelectPageMode() { return Fixed(*this, 0x1B, 0x4C); }
+bool WyPosPrinter::SetPageArea(int x, int y, int width, int height) {
+    return Fixed(*this, 0x1B, 0x57, Low(x), High(x), Low(y), High(y), Low(width), High(width),
+                 Low(height), High(height));
+}
+bool WyPosPrinter::SetPageDirection(int direction) { return Fixed(*this, 0x1B, 0x54, direction); }
+bool WyPosPrinter::SetAbsoluteVerticalPosition(int y) {
+    return Fixed(*this, 0x1D, 0x24, Low(y), High(y));
+}
+bool WyPosPrinter::PrintPage() { return Fixed(*this, 0x1B, 0x0C); }
+bool WyPosPrinter::FillRect(int x1, int y1, int x2, int y2, int color) {
+    return Fixed(*this, 0x1F, 0x28, 0x52, 0x0A, 0x00, High(x1), Low(x1), High(y1), Low(y1),
+                 High(x2), Low(x2), High(y2), Low(y2), color, 0x01);
+}

@@ -84,6 +84,15 @@ public:
     int QueryPrintResult(int ticketId, int timeoutMs);
 
     // -- Page mode
+    bool SetMotionUnits(int x, int y);
+    bool SelectPageMode();
+    bool SetPageArea(int x, int y, int width, int height);
+    bool SetPageDirection(int direction);
+    bool SetAbsoluteVerticalPosition(int y);
+    bool PrintPage();
+    // A filled rectangle, both corners inclusive; unlike every other command its four
+    // coordinates go out high byte first.
+    bool FillRect(int x1, int y1, int x2, int y2, int color);
 };
 
 #endif

@@ -6,6 +6,14 @@
  * byte of their command was written and 0 otherwise (also for a null or closed handle).
  * Wide text is the platform's wchar_t; names, addresses and paths are narrow text in the
  * local code page. No function throws or shows anything.
+ *
+ * Positions, sizes and distances are printer dots (8 dots per millimetre: 58 mm paper is
+ * 384 dots wide, 80 mm paper 576) unless a comment says otherwise. A value that goes out
+ * as one byte is sent as its low 8 bits, a 16-bit value as its low 16 bits.
+ *
+ * A function whose name ends in _Alias is a second entry point of the function of the
+ * same name without the suffix: it takes the same arguments, returns the same result and
+ * does nothing else.
  */
 #ifndef WY_PRINTER_H
 #define WY_PRINTER_H
@@ -28,7 +36,8 @@
 extern "C" {
 #endif
 
-/* Port kinds, as bit codes. */
+/* Port kinds, as bit codes, for a caller that names the kinds it offers (the window does);
+ * no function of the SDK takes one. */
 typedef enum WyPortKind {
     WyPortKindCom = 0x1,
     WyPortKindTcp = 0x2,
@@ -48,21 +57,48 @@ typedef enum WyPrintResult {
     WyPrintResultNoPaper = -103
 } WyPrintResult;
 
+/* Bluetooth device searches (never called in this build: it has no Bluetooth). */
 typedef void (*WyBleDeviceFoundCallback)(const char* device_name, const char* device_address, void* user);
 typedef void (*WyBtDeviceFoundCallback)(const char* device_name, const char* device_address, void* user);
 
 /* ---- Opening, closing and raw port access ------------------------------------------ */
 
 /* Each open returns a new handle, or null when the port could not be opened. */
+
+/* Creates or truncates the file; every byte sent goes into it. Nothing can be read back. */
 WY_API void* WyPort_OpenFile(const char* path);
+/* A serial line. name: "COM1" to "COM96" (here /dev/ttyS0-31, /dev/ttyUSB0-31 and
+ * /dev/ttyACM0-31) or a device path under /dev, also with the device prefix \\.\ in front
+ * ("\\\\.\\COM3" in C); baud: bits per second (positive);
+ * dataBits: 5 to 8 (4 is refused here; other values mean 8);
+ * parity: 0 none, 1 odd, 2 even, 3 mark, 4 space (other values: none);
+ * stopBits: 0 one, 1 one and a half, 2 two (other values: one); here one and a half needs
+ *   5 data bits, and two is refused with 5;
+ * flowControl: 0 none, 1 XON/XOFF on output (XON 0x11, XOFF 0x13), 2 the CTS line,
+ *   3 the DSR line (here: none), other values none.
+ * DTR and RTS are off. The usual printer line is 9600, 8, 0, 0, 0. */
 WY_API void* WyPort_OpenCom(const char* name, int baud, int dataBits, int parity, int stopBits,
                             int flowControl);
+/* A parallel port, "LPT1" for /dev/lp0 and so on. It only writes: queries fail on it. */
 WY_API void* WyPort_OpenLpt(const char* name);
+/* A spooler (CUPS) queue by name, as WyPort_EnumPrn lists them. Each WyPort_EndJob makes
+ * what was sent since one print job. It only writes: queries fail on it. */
 WY_API void* WyPort_OpenPrn(const char* printerName);
+/* A USB printer by the device path that WyPort_EnumUsb lists. */
 WY_API void* WyPort_OpenUsb(const char* devicePath);
+/* The first present USB printer with the given ids. vidPidText is exactly 21 characters,
+ * "VID:0x%04X,PID:0x%04X" as WyPort_EnumUsbVidPid lists them (for example
+ * "VID:0x1234,PID:0x5678"); the hexadecimal digits may be of either case. */
 WY_API void* WyPort_OpenUsbVidPid(const char* vidPidText);
+/* A TCP connection to host (a dotted IPv4 address or a host name) and port (printers
+ * usually listen on 9100). timeoutMs limits the connect (0 or less: no limit of its own).
+ * The connection keeps itself alive: a probe after 60 s without traffic, then every 20 s. */
 WY_API void* WyPort_OpenTcp(const char* host, int port, int timeoutMs);
+/* The same, connecting from the local address localIp (null or empty: any). */
 WY_API void* WyPort_OpenTcpWithLocalIp(const char* host, int port, const char* localIp, int timeoutMs);
+/* Bluetooth: a serial (SPP) connection to a device address; waiting up to timeoutMs for a
+ * device to connect, whose address then goes into remoteAddress (room for 18 characters);
+ * a BLE connection. This build has no Bluetooth: the three always return null. */
 WY_API void* WyPort_OpenBtSpp(const char* address);
 WY_API void* WyPort_ListenBtSpp(int timeoutMs, char* remoteAddress);
 WY_API void* WyPort_OpenBle(const char* address);
@@ -71,10 +107,19 @@ WY_API void* WyPort_OpenBle(const char* address);
 WY_API void WyPort_Close(void* handle);
 /* Ends a print job: on a spooler queue the document is finished and a new one started. */
 WY_API void WyPort_EndJob(void* handle);
-/* One transport write: the count written, or a WyIOResult code (-1 for a null handle). */
+/* One transport write of length bytes, given timeoutMs: the count written, or a WyIOResult
+ * code (-1 also for a null handle). A short count is returned as it is, not retried. */
 WY_API int WyPort_Write(void* handle, const void* data, int length, int timeoutMs);
+/* Replace the handle's read or closed callback and its user pointer (a null callback
+ * turns it off); 1, or 0 for a null handle. The read callback runs on the port's reader
+ * thread; the closed callback on the thread that runs WyPort_Close, or on the port's own
+ * closing thread when the connection breaks. A callback running on the port's own threads
+ * must not call the functions of this header: closing the handle waits for those threads. */
 WY_API int WyPort_SetReadCallback(void* handle, WyReadCallback callback, void* user);
 WY_API int WyPort_SetClosedCallback(void* handle, WyClosedCallback callback, void* user);
+/* Passes four link parameters to an open BLE connection unchanged (the window sends 1,
+ * 160, 3000, 1 for its high-speed option); on any other port it does nothing, and so it
+ * does in this build, which opens no BLE connection. */
 WY_API void WyPort_SetBleLinkParameters(void* handle, int a, int b, int c, int d);
 
 /* ---- Port enumeration and printer discovery (no handle) ------------------------------ */
@@ -82,17 +127,21 @@ WY_API void WyPort_SetBleLinkParameters(void* handle, int a, int b, int c, int d
 /* Each writes a list of NUL-terminated wide names ended by an empty name into buffer
  * (size in bytes), stores the size a complete list needs in *needed (when not null) and
  * returns the number of names written. */
-WY_API int WyPort_EnumCom(wchar_t* buffer, int size, int* needed);
-WY_API int WyPort_EnumLpt(wchar_t* buffer, int size, int* needed);
-WY_API int WyPort_EnumPrn(wchar_t* buffer, int size, int* needed);
-WY_API int WyPort_EnumUsb(wchar_t* buffer, int size, int* needed);
-WY_API int WyPort_EnumUsbVidPid(wchar_t* buffer, int size, int* needed);
+WY_API int WyPort_EnumCom(wchar_t* buffer, int size, int* needed);       /* "COM3", ... */
+WY_API int WyPort_EnumLpt(wchar_t* buffer, int size, int* needed);       /* "LPT1", ... */
+WY_API int WyPort_EnumPrn(wchar_t* buffer, int size, int* needed);       /* queue names */
+WY_API int WyPort_EnumUsb(wchar_t* buffer, int size, int* needed);       /* device paths */
+WY_API int WyPort_EnumUsbVidPid(wchar_t* buffer, int size, int* needed); /* "VID:0x...,PID:0x..." */
 
-/* Runs on the calling thread until timeoutMs has passed or *stopFlag becomes non-zero. */
+/* Network printers answer a UDP broadcast: from each local IPv4 address in turn the search
+ * listens for timeoutMs, on the calling thread, and calls callback there once per printer
+ * (its texts live only during the call). It ends early when stopFlag is not null and
+ * *stopFlag becomes non-zero (set from another thread). */
 WY_API void WyPort_DiscoverNetPrintersA(int timeoutMs, const int* stopFlag,
                                         WyNetPrinterFoundCallbackA callback, void* user);
 WY_API void WyPort_DiscoverNetPrintersW(int timeoutMs, const int* stopFlag,
                                         WyNetPrinterFoundCallbackW callback, void* user);
+/* No Bluetooth in this build: both return at once and never call back. */
 WY_API void WyPort_DiscoverBleDevices(int timeoutMs, int* stopFlag, WyBleDeviceFoundCallback callback,
                                       void* user);
 WY_API void WyPort_DiscoverBtDevices(int timeoutMs, int* stopFlag, WyBtDeviceFoundCallback callback,
@@ -124,6 +173,7 @@ typedef enum WyHri {
     WyHriBoth = 3
 } WyHri;
 
+/* The font of that text: A the larger (a 24-dot line), B the smaller (18 dots). */
 typedef enum WyHriFont {
     WyHriFontA = 0,
     WyHriFontB = 1
@@ -143,7 +193,8 @@ typedef enum WyPrintDensity {
     WyPrintDensityDark = 2
 } WyPrintDensity;
 
-/* Barcode systems of WyPos_PrintBarcode. */
+/* Barcode systems of WyPos_PrintBarcode and WyPage_DrawBarcode. WyLabel_DrawBarcode
+ * numbers the same systems 0 to 8 (code - 65). */
 typedef enum WyBarcodeSystem {
     WyBarcodeUpcA = 65,
     WyBarcodeUpcE = 66,
@@ -157,14 +208,17 @@ typedef enum WyBarcodeSystem {
 } WyBarcodeSystem;
 
 /* Paper, cutter, drawer, beeper and mode. */
+/* Initialises the printer (ESC @). */
 WY_API int WyPos_ResetPrinter(void* handle);
 WY_API int WyPos_ResetPrinter_Alias(void* handle);
 WY_API int WyPos_PrintSelfTestPage(void* handle);
 /* Leaves page mode. */
 WY_API int WyPos_SelectStandardMode(void* handle);
 WY_API int WyPos_SelectStandardMode_Alias(void* handle);
+/* Feeds n lines (one byte). */
 WY_API int WyPos_FeedLines(void* handle, int n);
 WY_API int WyPos_FeedLines_Alias(void* handle, int n);
+/* Feeds n dots (one byte). */
 WY_API int WyPos_FeedDots(void* handle, int n);
 WY_API int WyPos_FeedDots_Alias(void* handle, int n);
 WY_API int WyPos_FullCutPaper(void* handle);
@@ -172,55 +226,71 @@ WY_API int WyPos_HalfCutPaper(void* handle);
 /* Feeds to the cutting position, then cuts partially. */
 WY_API int WyPos_FeedAndHalfCutPaper(void* handle);
 WY_API int WyPos_FeedAndHalfCutPaper_Alias(void* handle);
-/* m: drawer connector (0 or 1); t1, t2: the pulse's on and off times in printer units. */
+/* m: drawer connector (0 or 1); t1, t2: the pulse's on and off times in the printer's
+ * units, one byte each (the window sends 100, 100). */
 WY_API int WyPos_KickOutDrawer(void* handle, int m, int t1, int t2);
 WY_API int WyPos_KickOutDrawer_Alias(void* handle, int m, int t1, int t2);
-/* The duration goes out in units of 100 ms, truncated. */
+/* Beeps count times (one byte); each beep's duration goes out in units of 100 ms,
+ * truncated (one byte). */
 WY_API int WyPos_Beep(void* handle, int count, int durationMs);
 WY_API int WyPos_Beep_Alias(void* handle, int count, int durationMs);
 
 /* Character and line format. */
 WY_API int WyPos_SetAlignment(void* handle, int alignment); /* a WyAlign code */
 WY_API int WyPos_SetAlignment_Alias(void* handle, int alignment);
+/* A left margin of n dots (16 bits). */
 WY_API int WyPos_SetLeftMargin(void* handle, int n);
 WY_API int WyPos_SetLeftMargin_Alias(void* handle, int n);
+/* The next character prints x dots (16 bits) from the start of the line. */
 WY_API int WyPos_SetAbsoluteHorizontalPosition(void* handle, int x);
 WY_API int WyPos_SetAbsoluteHorizontalPosition_Alias(void* handle, int x);
+/* n dots from line to line (one byte; 32 after WyPage_EnterPageMode). */
 WY_API int WyPos_SetLineSpacing(void* handle, int n);
 WY_API int WyPos_SetLineSpacing_Alias(void* handle, int n);
+/* n dots (one byte) of space right of each single-byte character. */
 WY_API int WyPos_SetCharRightSpacing(void* handle, int n);
-/* Scales 0 to 7; only their low three bits are sent. */
+/* Scales 0 to 7: the character is scale + 1 times as wide or as high (0, 0 is normal size,
+ * 1, 0 double width); only their low three bits are sent. */
 WY_API int WyPos_SetCharSize(void* handle, int widthScale, int heightScale);
 WY_API int WyPos_SetCharSize_Alias(void* handle, int widthScale, int heightScale);
+/* n: 1 bold on, 0 off (one byte). */
 WY_API int WyPos_SetEmphasized(void* handle, int n);
 WY_API int WyPos_SetEmphasized_Alias(void* handle, int n);
-/* Sets the underline of single-byte and of CJK characters (two commands). */
+/* Sets the underline of single-byte and of CJK characters (two commands, one byte n each):
+ * 0 off, 1 a thin line, 2 a thick one. */
 WY_API int WyPos_SetUnderline(void* handle, int n);
 WY_API int WyPos_SetUnderline_Alias(void* handle, int n);
+/* Turns on double-byte (CJK) characters; select their encoding next. */
 WY_API int WyPos_EnableCjkMode(void* handle);
 WY_API int WyPos_EnableCjkMode_Alias(void* handle);
 WY_API int WyPos_SelectCjkEncoding(void* handle, int encoding); /* a WyCjkEncoding code */
 WY_API int WyPos_SelectCjkEncoding_Alias(void* handle, int encoding);
+/* Dots of space left and right of each CJK character (one byte each). */
 WY_API int WyPos_SetCjkCharSpacing(void* handle, int left, int right);
 
 /* Barcodes and QR codes. */
+/* Bars n dots high (one byte; 60 after WyPage_EnterPageMode). */
 WY_API int WyPos_SetBarcodeHeight(void* handle, int n);
 WY_API int WyPos_SetBarcodeHeight_Alias(void* handle, int n);
+/* The narrowest bar n dots wide (one byte; 2 after WyPage_EnterPageMode). */
 WY_API int WyPos_SetBarcodeModuleWidth(void* handle, int n);
 WY_API int WyPos_SetBarcodeModuleWidth_Alias(void* handle, int n);
 WY_API int WyPos_SetBarcodeHriPosition(void* handle, int n); /* a WyHri code */
 WY_API int WyPos_SetBarcodeHriPosition_Alias(void* handle, int n);
 WY_API int WyPos_SetBarcodeHriFont(void* handle, int n); /* a WyHriFont code */
-/* system: a WyBarcodeSystem code; data: at most 255 bytes. */
+/* system: a WyBarcodeSystem code; data: the symbol's characters, at most 255 bytes (a longer
+ * text goes out whole but with only the low byte of its length). */
 WY_API int WyPos_PrintBarcode(void* handle, int system, const char* data);
-/* ecLevel: a WyQrLevel code. */
+/* moduleSize: dots per module side (one byte); ecLevel: a WyQrLevel code; data goes out
+ * unchanged. */
 WY_API int WyPos_PrintQRCode(void* handle, int moduleSize, int ecLevel, const char* data);
-/* The text goes out as UTF-8. */
+/* version: the QR version, 1 to 40 (one byte; the sample tickets pass 0); ecLevel: a
+ * WyQrLevel code; the text goes out as UTF-8. */
 WY_API int WyPos_PrintQRCodeByVersion(void* handle, int version, int ecLevel, const wchar_t* text);
 WY_API int WyPos_PrintQRCodeByVersion_Alias(void* handle, int version, int ecLevel,
                                             const wchar_t* text);
-/* Prints count horizontal segments of one dot row, from starts[i] to ends[i]; count is
- * sent as its low byte, and neither array is read when that is 0. */
+/* Prints count horizontal segments of one dot row, from dot starts[i] to dot ends[i]
+ * (16 bits each); count is sent as its low byte, and neither array is read when that is 0. */
 WY_API int WyPos_PrintLineSegments(void* handle, int count, const int* starts, const int* ends);
 WY_API int WyPos_PrintLineSegments_Alias(void* handle, int count, const int* starts,
                                          const int* ends);
@@ -231,7 +301,8 @@ WY_API int WyPos_DisableBlackMarkMode(void* handle);
 /* The longest feed, in millimetres, while searching for the mark. */
 WY_API int WyPos_SetBlackMarkFindLength(void* handle, int mm);
 WY_API int WyPos_FindBlackMark(void* handle);
-/* A negative offset moves the position backwards. */
+/* The offset in dots from the mark (16 bits; the window passes millimetres x 8); a
+ * negative offset moves the position backwards. */
 WY_API int WyPos_SetBlackMarkPaperPrintPosition(void* handle, int offset);
 WY_API int WyPos_SetBlackMarkPaperCutPosition(void* handle, int offset);
 WY_API int WyPos_FullCutBlackMarkPaper(void* handle);
@@ -245,15 +316,25 @@ WY_API int WyPos_PrintTextUtf8W(void* handle, const wchar_t* text);
 WY_API int WyPos_PrintTextUtf8W_Alias(void* handle, const wchar_t* text);
 
 /* Print speed, density and heating. */
+/* Millimetres of paper per second (16 bits; the window offers 1 to 300). */
 WY_API int WyPos_SetPrintSpeed(void* handle, int mmPerSecond);
 WY_API int WyPos_SetPrintDensity(void* handle, int density); /* a WyPrintDensity code */
+/* heatDots: heating dots, in steps of 8 (sent as heatDots / 8 - 1);
+ * heatOnTimeUs, heatOffTimeUs: the heating time and the pause after it, in microseconds in
+ * steps of 10 (sent as the time / 10). Each goes out as one byte. */
 WY_API int WyPos_SetPrintHeatPara(void* handle, int heatDots, int heatOnTimeUs, int heatOffTimeUs);
 WY_API int WyPos_SetPrintHeatPara_Alias(void* handle, int heatDots, int heatOnTimeUs,
                                         int heatOffTimeUs);
 
 /* ---- Printer queries ------------------------------------------------------------------ */
 
-/* The four real-time status bytes packed into one int32 (first byte in bits 0 to 7), or -1. */
+/* Each sends its request, waits for the printer's reply on the calling thread and gives -1
+ * for a null handle. timeoutMs is counted in whole seconds, rounded up. They need a port
+ * that reads (serial, USB, TCP); on a file, parallel or spooler port they fail. */
+
+/* The four real-time status bytes packed into one int32, or -1 on any failure: printer
+ * status in bits 0 to 7, offline cause in 8 to 15, error cause in 16 to 23, paper sensor in
+ * 24 to 31 (what each bit means is the printer's). */
 WY_API int WyPos_QueryPrinterStatus(void* handle, int timeoutMs);
 /* 0 when the printer answered the buffer query with any byte; -4 when it did not answer
  * in time (its buffer is not empty yet); -1, -2 or -3 when the port failed. */
@@ -298,29 +379,41 @@ WY_API int WyPos_PrintImage(void* handle, const unsigned char* pixels, int dataS
 
 /* ---- Label commands ---------------------------------------------------------------- */
 
-/* Coordinates and sizes are dots on the label page. Each returns 1 if every byte of its
- * command was written. */
+/* Coordinates and sizes are dots on the label page, sent as 16 bits. Each returns 1 if every
+ * byte of its command was written. Codes the SDK passes through unchanged (rotation, colour,
+ * font, style) are the printer's own; the values given are what the window sends. */
+/* Switch a receipt printer into label mode and back. */
 WY_API int WyLabel_EnableLabelMode(void* handle);
 WY_API int WyLabel_DisableLabelMode(void* handle);
+/* Calibrates the printer's label sensor. */
 WY_API int WyLabel_CalibrateLabel(void* handle);
+/* Feeds to the start of the next label. */
 WY_API int WyLabel_FeedLabel(void* handle);
+/* Opens a page of width x height dots at (x, y); rotation: the page's rotation code (one
+ * byte; 0 unrotated). Fill it with the draw functions, close it with WyLabel_PageEnd, print
+ * it with WyLabel_PagePrint. */
 WY_API int WyLabel_PageBegin(void* handle, int x, int y, int width, int height, int rotation);
 WY_API int WyLabel_PageBegin_Alias(void* handle, int x, int y, int width, int height, int rotation);
 WY_API int WyLabel_PageEnd(void* handle);
 WY_API int WyLabel_PageEnd_Alias(void* handle);
-/* Prints the page n times. */
+/* Prints the page n times (one byte). */
 WY_API int WyLabel_PagePrint(void* handle, int n);
 WY_API int WyLabel_PagePrint_Alias(void* handle, int n);
-/* The far corner is (x + width, y + height). */
+/* A frame lineWidth dots thick (16 bits); the far corner is (x + width, y + height).
+ * color: the printer's colour code (one byte; the window draws with 1). */
 WY_API int WyLabel_DrawRect(void* handle, int x, int y, int width, int height, int lineWidth,
                             int color);
 WY_API int WyLabel_DrawRect_Alias(void* handle, int x, int y, int width, int height,
                                   int lineWidth, int color);
-/* The text goes out in GBK; 0 and nothing sent when it cannot be converted. */
+/* Text at (x, y); font and style: the printer's codes (16 bits each; the window sends font
+ * 24 and style 0). The text goes out in GBK; 0 and nothing sent when it cannot be converted. */
 WY_API int WyLabel_DrawText(void* handle, int x, int y, int font, int style, const wchar_t* text);
 WY_API int WyLabel_DrawText_Alias(void* handle, int x, int y, int font, int style,
                                   const wchar_t* text);
-/* data goes out unchanged. */
+/* A barcode at (x, y). type: the barcode system numbered 0 to 8 (WyBarcodeSystem - 65:
+ * 0 UPC-A, 1 UPC-E, 2 EAN-13, 3 EAN-8, 4 Code 39, 5 ITF, 6 Codabar, 7 Code 93, 8 Code 128);
+ * height: bar height in dots; moduleWidth: the narrowest bar in dots; rotation: the
+ * printer's rotation code (0 unrotated). Those four go out as one byte each, data unchanged. */
 WY_API int WyLabel_DrawBarcode(void* handle, int x, int y, int type, int height, int moduleWidth,
                                int rotation, const char* data);
 WY_API int WyLabel_DrawBarcode_Alias(void* handle, int x, int y, int type, int height,
@@ -329,6 +422,81 @@ WY_API int WyLabel_DrawBarcode_Alias(void* handle, int x, int y, int type, int h
 WY_API int WyLabel_DrawImage(void* handle, int x, int y, const unsigned char* pixels, int dataSize,
                              int width, int height, int stride, int pixelFormat,
                              int binarization);
+
+/* ---- Page mode ------------------------------------------------------------------------- */
+
+/* The printer collects elements at positions in a page area and prints the page at once.
+ * The SDK sizes each element from the settings it last sent (character size, barcode
+ * settings, the area and its direction), so an x or y may be one of these codes instead
+ * of a position in dots. Positions are relative to the area. */
+typedef enum WyPageAlign {
+    WyPageAlignStart = -1,
+    WyPageAlignCenter = -2,
+    WyPageAlignEnd = -3
+} WyPageAlign;
+
+/* Print directions; in 1 and 3 the page's horizontal axis runs along the area's height.
+ * Alignment codes other than WyPageAlignStart are resolved only in these four. */
+typedef enum WyPageDir {
+    WyPageDirLeftToRight = 0,
+    WyPageDirBottomToTop = 1,
+    WyPageDirRightToLeft = 2,
+    WyPageDirTopToBottom = 3
+} WyPageDir;
+
+typedef enum WyColor {
+    WyColorWhite = 0,
+    WyColorBlack = 1
+} WyColor;
+
+/* Motion units, page mode, the area, direction 0 and the default line spacing, character
+ * spacings and size and barcode settings, in that order; stops at the first command that
+ * was not written. */
+/* motionX, motionY: the printer's horizontal and vertical motion units (one byte each);
+ * x, y, width, height: the print area, as WyPage_SetArea. */
+WY_API int WyPage_EnterPageMode(void* handle, int motionX, int motionY, int x, int y, int width,
+                                int height);
+WY_API int WyPage_EnterPageMode_Alias(void* handle, int motionX, int motionY, int x, int y,
+                                      int width, int height);
+/* The print area in dots (16 bits each); later placement aligns within it. */
+WY_API int WyPage_SetArea(void* handle, int x, int y, int width, int height);
+WY_API int WyPage_SetArea_Alias(void* handle, int x, int y, int width, int height);
+WY_API int WyPage_SetDirection(void* handle, int direction); /* a WyPageDir code */
+WY_API int WyPage_SetDirection_Alias(void* handle, int direction);
+/* The vertical position y in the area (16 bits), as the draw functions send it. */
+WY_API int WyPage_SetAbsoluteVerticalPosition(void* handle, int y);
+/* Prints the page and stays in page mode; WyPos_SelectStandardMode leaves it. */
+WY_API int WyPage_PrintPage(void* handle);
+WY_API int WyPage_PrintPage_Alias(void* handle);
+
+/* Each draw function places its element, then sends the horizontal position, the
+ * vertical position and the element; it stops at the first command that was not written.
+ * Text is placed by its top edge. A text that cannot be converted gives 0 after the two
+ * positions went out. */
+WY_API int WyPage_DrawTextA(void* handle, int x, int y, const char* text);
+WY_API int WyPage_DrawTextA_Alias(void* handle, int x, int y, const char* text);
+WY_API int WyPage_DrawTextGbkW(void* handle, int x, int y, const wchar_t* text);
+WY_API int WyPage_DrawTextGbkW_Alias(void* handle, int x, int y, const wchar_t* text);
+WY_API int WyPage_DrawTextUtf8W(void* handle, int x, int y, const wchar_t* text);
+WY_API int WyPage_DrawTextUtf8W_Alias(void* handle, int x, int y, const wchar_t* text);
+/* barcodeSystem: a WyBarcodeSystem code; the bars use the WyPos_SetBarcode... settings. */
+WY_API int WyPage_DrawBarcode(void* handle, int x, int y, int barcodeSystem, const char* data);
+WY_API int WyPage_DrawBarcode_Alias(void* handle, int x, int y, int barcodeSystem,
+                                    const char* data);
+/* moduleSize: dots per module side; ecLevel: a WyQrLevel code. */
+WY_API int WyPage_DrawQRCode(void* handle, int x, int y, int moduleSize, int ecLevel,
+                             const char* data);
+WY_API int WyPage_DrawQRCode_Alias(void* handle, int x, int y, int moduleSize, int ecLevel,
+                                   const char* data);
+/* color: a WyColor code. The far corner is (x + width - 1, y + height - 1). */
+WY_API int WyPage_FillRect(void* handle, int x, int y, int width, int height, int color);
+WY_API int WyPage_FillRect_Alias(void* handle, int x, int y, int width, int height, int color);
+/* A frame lineWidth dots thick (0 to 255; any other width sends nothing and gives 0):
+ * the rectangle filled with color, then its inside with the other colour. */
+WY_API int WyPage_DrawRect(void* handle, int x, int y, int width, int height, int lineWidth,
+                           int color);
+WY_API int WyPage_DrawRect_Alias(void* handle, int x, int y, int width, int height,
+                                 int lineWidth, int color);
 
 #ifdef __cplusplus
 }

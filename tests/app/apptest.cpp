@@ -1,18 +1,25 @@
 #include "apptest.h"
 
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <vector>
 
 #include "portlists.h"
+#include "wyprinter.h"
 
 void initAppResources() { Q_INIT_RESOURCE(brindle); }
 
 namespace {
 QMutex recordedMutex;
 QStringList recordedLines;
+bool skippedForNetwork = false;
 }  // namespace
+
+void noteSkippedForNetwork() { skippedForNetwork = true; }
+
+int appTestResult(int failures) { return failures == 0 && skippedForNetwork ? kAppTestSkipped : failures; }
 
 MessageRecorder::MessageRecorder() {
     QMutexLocker lock(&recordedMutex);
@@ -39,9 +46,20 @@ bool openThroughWindow(Widget& w, int timeoutMs) {
     return QTest::qWaitFor([&] { return w.isEnabled(); }, timeoutMs);
 }
 
+void chooseFilePort(Widget& w, const QString& path) {
+    WidgetProbe::ui(w).rbFile->setChecked(true);
+    WidgetProbe::ui(w).lineEditFileName->setText(path);
+}
+
 QStringList itemsOf(QComboBox* combo) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return items;
+}
+
+QStringList itemsOf(QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
     return items;
 }
 
@@ -55,3 +73,16 @@ bool isClosedState(Ui::Widget& ui) {
     return !ui.groupBoxEnumSelectPort->isHidden() && !ui.btnEnumPort->isHidden() && !ui.btnOpenPort->isHidden() &&
            ui.btnClosePort->isHidden() && ui.groupBoxFunctionTest->isHidden() && ui.btnTestPort->isHidden();
 }
+
+FilePort::FilePort() : path(dir.filePath("out.bin")) { openHandle = WyPort_OpenFile(QFile::encodeName(path).constData()); }
+
+FilePort::~FilePort() { WyPort_Close(openHandle); }
+
+QByteArray FilePort::output() {
+    WyPort_Close(openHandle);
+    openHandle = nullptr;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no output file>");
+}
+
+QString hexOf(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }

@@ -5,8 +5,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QListWidget>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 #include "dialoghook.h"
 #include "ui_widget.h"
@@ -21,9 +25,28 @@ void initAppResources();
 // network namespace (./test.sh runs ctest in one).
 #define APP_REQUIRE_PRIVATE_NETWORK()                                                      \
     do {                                                                                   \
-        if (!wytest::InPrivateNetwork())                                                   \
+        if (!wytest::InPrivateNetwork()) {                                                 \
+            noteSkippedForNetwork();                                                       \
             QSKIP("needs a private network namespace (run through ./test.sh)");           \
+        }                                                                                  \
     } while (0)
+
+// The exit code of a test program that failed nothing but skipped for want of a private
+// network, so that ctest counts it as skipped (SKIP_RETURN_CODE), not as passed.
+constexpr int kAppTestSkipped = 77;
+void noteSkippedForNetwork();
+// qExec's result (the number of failures), or kAppTestSkipped as above.
+int appTestResult(int failures);
+
+// QTEST_MAIN of the window's tests, with the exit code above.
+#define APP_TEST_MAIN(TestObject)                                                          \
+    int main(int argc, char** argv) {                                                      \
+        QApplication app(argc, argv);                                                      \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                           \
+        TestObject tc;                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                         \
+        return appTestResult(QTest::qExec(&tc, argc, argv));                               \
+    }
 
 struct WidgetProbe {
     static Ui::Widget& ui(Widget& w) { return *w.ui; }
@@ -34,10 +57,12 @@ struct WidgetProbe {
     static BtDeviceDiscoverThread& btThread(Widget& w) { return w.btDeviceDiscoverThread; }
     static QButtonGroup& recvModeGroup(Widget& w) { return w.recvModeGroup; }
     static QButtonGroup& sendModeGroup(Widget& w) { return w.sendModeGroup; }
+    static QList<FunctionTestCategory>& functionTestCategories(Widget& w) { return w.functionTestCategories; }
 };
 
-// Records every box and answers every file dialog with a fixed path, for as long as it
-// lives.
+// Records every box and file dialog, answers every file dialog with a fixed path and
+// every other dialog through dialogAnswer (rejected when there is none), for as long as
+// it lives.
 class RecordingDialogHook : public DialogHook {
 public:
     struct Message {
@@ -45,19 +70,54 @@ public:
         QString title;
         QString text;
     };
+    struct FileRequest {
+        FileDialogKind kind;
+        QWidget* parent;
+        QString caption;
+        QString directory;
+        QString filter;
+    };
     QList<Message> messages;
+    QList<FileRequest> fileRequests;
     QString fileAnswer;
+    std::function<int(QDialog&)> dialogAnswer;
+    int dialogRuns = 0;
 
     RecordingDialogHook() { setDialogHook(this); }
     ~RecordingDialogHook() override { setDialogHook(nullptr); }
     void messageBox(QMessageBox::Icon icon, const QString& title, const QString& text) override {
         messages.append({icon, title, text});
     }
-    QString fileName(FileDialogKind, QWidget*, const QString&, const QString&, const QString&) override {
+    QString fileName(FileDialogKind kind, QWidget* parent, const QString& caption, const QString& directory,
+                     const QString& filter) override {
+        fileRequests.append({kind, parent, caption, directory, filter});
         return fileAnswer;
     }
-    int runDialog(QDialog&) override { return 0; }
+    int runDialog(QDialog& dialog) override {
+        ++dialogRuns;
+        return dialogAnswer ? dialogAnswer(dialog) : 0;
+    }
 };
+
+// A printer handle on the file port in a temporary folder; output() closes it and returns
+// every byte it received.
+class FilePort {
+public:
+    FilePort();
+    ~FilePort();
+    FilePort(const FilePort&) = delete;
+    FilePort& operator=(const FilePort&) = delete;
+    void* handle() const { return openHandle; }
+    QByteArray output();
+
+private:
+    QTemporaryDir dir;
+    QString path;
+    void* openHandle = nullptr;
+};
+
+// Bytes written as "1B 40 0A", for readable comparisons.
+QString hexOf(const QByteArray& bytes);
 
 // Collects the toolkit's debug stream (qDebug and friends) for as long as it lives.
 class MessageRecorder {
@@ -72,8 +132,9 @@ private:
     QtMessageHandler previous;
 };
 
-// The items of a combo box, in order.
+// The items of a combo box or a list, in order.
 QStringList itemsOf(QComboBox* combo);
+QStringList itemsOf(QListWidget* list);
 // What a port enumeration lists now, read with a buffer of size bytes.
 QStringList enumeratedNames(int (*enumerate)(wchar_t*, int, int*), int size);
 // The window's closed state: port selection, EnumPort and OpenPort; no function tests.
@@ -81,5 +142,7 @@ bool isClosedState(Ui::Widget& ui);
 
 // Opens the port chosen in the window's form as OpenPort does and waits for the result.
 bool openThroughWindow(Widget& w, int timeoutMs = 10000);
+// Chooses the file port with the output file path in the window's form.
+void chooseFilePort(Widget& w, const QString& path);
 
 #endif

@@ -466,5 +466,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FormTest)
+APP_TEST_MAIN(FormTest)
 #include "form_test.moc"

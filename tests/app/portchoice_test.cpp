@@ -396,5 +396,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PortChoiceTest)
+APP_TEST_MAIN(PortChoiceTest)
 #include "portchoice_test.moc"

@@ -244,5 +244,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ReceiveTest)
+APP_TEST_MAIN(ReceiveTest)
 #include "receive_test.moc"

@@ -230,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowTest)
+APP_TEST_MAIN(WindowTest)
 #include "window_test.moc"

@@ -1,13 +1,7 @@
 // Network printer discovery against a responder on the discovery port, each test in a
 // network namespace of its own.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -19,6 +13,7 @@
 #include "win/wysocketio_win.h"
 #include "wynetdiscovery.h"
 #include "wyprinter.h"
+#include "wyresponder.h"
 #include "wytest.h"
 
 using wytest::Bytes;
@@ -26,78 +21,9 @@ using wytest::TestClock;
 
 namespace {
 
-// A printer's side of the exchange: records every query and answers it as told.
-class Responder {
-public:
-    using Answer = std::function<std::vector<std::string>(int queryNumber)>;
-
-    explicit Responder(Answer answer) : answer(std::move(answer)) {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        int on = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        timeval tv{0, 50000};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(3289);
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        worker = std::thread([this] { Run(); });
-    }
-    ~Responder() {
-        stop = true;
-        worker.join();
-        ::close(fd);
-    }
-
-    bool bound = false;
-    std::vector<std::string> Queries() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return queries;
-    }
-    std::vector<std::string> Senders() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return senders;
-    }
-
-private:
-    void Run() {
-        while (!stop) {
-            char buf[512];
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-            if (n < 0) continue;
-            int number;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                queries.emplace_back(buf, static_cast<std::size_t>(n));
-                senders.emplace_back(inet_ntoa(from.sin_addr));
-                number = static_cast<int>(queries.size());
-            }
-            for (const std::string& reply : answer(number))
-                ::sendto(fd, static_cast<const void*>(reply.data()), reply.size(), 0,
-                         reinterpret_cast<const sockaddr*>(&from), len);
-        }
-    }
-
-    Answer answer;
-    int fd = -1;
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::vector<std::string> queries;
-    std::vector<std::string> senders;
-    std::thread worker;
-};
-
-std::string Reply(std::size_t length, const std::string& magic, const std::string& mac,
-                  const std::string& name) {
-    std::string r(length, '\0');
-    r.replace(0, magic.size(), magic);
-    r.replace(14, mac.size(), mac);
-    r.replace(56, name.size(), name);
-    return r;
-}
+using wytest::DiscoveryReply;
+using wytest::DiscoveryReplyBytes;
+using wytest::Responder;
 
 struct Found {
     std::string localIp, mac, ip, name;
@@ -160,11 +86,13 @@ const std::string kMac = Bytes({0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F});
 }  // namespace
 
 TEST_F(NetDiscoveryTest, SendsTheQueryAndAcceptsOnlyWellFormedReplies) {
-    Responder printer([](int number) -> std::vector<std::string> {
+    Responder printer([](int number) -> std::vector<DiscoveryReply> {
         if (number != 1) return {};
-        return {Reply(183, "EPSONq", kMac, "short"), Reply(184, "EPSONq", kMac, "Kitchen-1"),
-                Reply(185, "EPSONq", kMac, "long"), Reply(184, "EPSONQ", kMac, "wrong magic"),
-                Reply(184, "EPSONq", Bytes({0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}), "")};
+        return {DiscoveryReplyBytes(183, "EPSONq", kMac, "short"),
+                DiscoveryReplyBytes(184, "EPSONq", kMac, "Kitchen-1"),
+                DiscoveryReplyBytes(185, "EPSONq", kMac, "long"),
+                DiscoveryReplyBytes(184, "EPSONQ", kMac, "wrong magic"),
+                DiscoveryReplyBytes(184, "EPSONq", Bytes({0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}), "")};
     });
     ASSERT_TRUE(printer.bound);
     Collector collector;
@@ -192,9 +120,9 @@ TEST_F(NetDiscoveryTest, SendsTheQueryAndAcceptsOnlyWellFormedReplies) {
 }
 
 TEST_F(NetDiscoveryTest, NameRunningToTheEndOfTheDatagramStaysInsideIt) {
-    Responder printer([](int number) -> std::vector<std::string> {
+    Responder printer([](int number) -> std::vector<DiscoveryReply> {
         if (number != 1) return {};
-        return {Reply(184, "EPSONq", kMac, std::string(128, 'N'))};
+        return {DiscoveryReplyBytes(184, "EPSONq", kMac, std::string(128, 'N'))};
     });
     Collector collector;
     collector.onFound = [] { TestClock::Advance(100); };
@@ -212,7 +140,7 @@ TEST_F(NetDiscoveryTest, QueriesAgainAfterEachSilentSecondUntilTheWholeSecondLim
     } cases[] = {{0, 1}, {1, 2}, {1000, 2}, {2000, 3}};
     for (const Case& c : cases) {
         // Each query moves the clock on by a second; the printer stays silent.
-        Responder printer([](int) -> std::vector<std::string> {
+        Responder printer([](int) -> std::vector<DiscoveryReply> {
             TestClock::Advance(1);
             return {};
         });
@@ -227,9 +155,9 @@ TEST_F(NetDiscoveryTest, DatagramsThatAreNoReplyNeitherEndTheRoundNorBringMoreQu
     // Beside its good reply the device sends an empty datagram and one too long for the
     // receive buffer. Each round still waits its second, so a run of about 2.5 seconds
     // sends three queries and reports each good reply.
-    Responder printer([](int) -> std::vector<std::string> {
-        return {"", std::string(300, 'x'), Reply(184, "EPSONq", kMac, "Bar"), "",
-                std::string(1000, 'y')};
+    Responder printer([](int) -> std::vector<DiscoveryReply> {
+        return {std::string(), std::string(300, 'x'), DiscoveryReplyBytes(184, "EPSONq", kMac, "Bar"),
+                std::string(), std::string(1000, 'y')};
     });
     ASSERT_TRUE(printer.bound);
     int stop = 0;
@@ -249,7 +177,7 @@ TEST_F(NetDiscoveryTest, DatagramsThatAreNoReplyNeitherEndTheRoundNorBringMoreQu
 }
 
 TEST_F(NetDiscoveryTest, StopFlagSetBeforeOrDuringTheRunEndsIt) {
-    Responder printer([](int) -> std::vector<std::string> { return {}; });
+    Responder printer([](int) -> std::vector<DiscoveryReply> { return {}; });
     int stop = 1;
     WyUdpClientIO_win udp;
     FixedAddresses addresses({"127.0.0.1"});
@@ -258,9 +186,9 @@ TEST_F(NetDiscoveryTest, StopFlagSetBeforeOrDuringTheRunEndsIt) {
     EXPECT_TRUE(printer.Queries().empty()) << "a set flag sends nothing";
 
     stop = 0;
-    Responder answering([&](int) -> std::vector<std::string> {
+    Responder answering([&](int) -> std::vector<DiscoveryReply> {
         __atomic_store_n(&stop, 1, __ATOMIC_RELEASE);
-        return {Reply(184, "EPSONq", kMac, "late")};
+        return {DiscoveryReplyBytes(184, "EPSONq", kMac, "late")};
     });
     Collector collector;
     WyNetPrinterEnumerator during(&addresses, &udp);
@@ -270,9 +198,9 @@ TEST_F(NetDiscoveryTest, StopFlagSetBeforeOrDuringTheRunEndsIt) {
 }
 
 TEST_F(NetDiscoveryTest, WithoutLocalAddressesOneUnboundExchangeReportsNullLocalIp) {
-    Responder printer([](int number) -> std::vector<std::string> {
+    Responder printer([](int number) -> std::vector<DiscoveryReply> {
         if (number != 1) return {};
-        return {Reply(184, "EPSONq", kMac, "Bar")};
+        return {DiscoveryReplyBytes(184, "EPSONq", kMac, "Bar")};
     });
     Collector collector;
     collector.onFound = [] { TestClock::Advance(100); };
@@ -285,9 +213,9 @@ TEST_F(NetDiscoveryTest, WithoutLocalAddressesOneUnboundExchangeReportsNullLocal
 }
 
 TEST_F(NetDiscoveryTest, WideFormReportsTheSameTexts) {
-    Responder printer([](int number) -> std::vector<std::string> {
+    Responder printer([](int number) -> std::vector<DiscoveryReply> {
         if (number != 1) return {};
-        return {Reply(184, "EPSONq", kMac, "Front")};
+        return {DiscoveryReplyBytes(184, "EPSONq", kMac, "Front")};
     });
     Collector collector;
     collector.onFound = [] { TestClock::Advance(100); };
@@ -302,9 +230,9 @@ TEST_F(NetDiscoveryTest, WideFormReportsTheSameTexts) {
 }
 
 TEST_F(NetDiscoveryTest, FlatDiscoveryRunsOnTheHostsAddresses) {
-    Responder printer([](int number) -> std::vector<std::string> {
+    Responder printer([](int number) -> std::vector<DiscoveryReply> {
         if (number != 1) return {};
-        return {Reply(184, "EPSONq", kMac, "Counter")};
+        return {DiscoveryReplyBytes(184, "EPSONq", kMac, "Counter")};
     });
     Collector collector;
     collector.onFound = [] { TestClock::Advance(100); };
@@ -315,9 +243,9 @@ TEST_F(NetDiscoveryTest, FlatDiscoveryRunsOnTheHostsAddresses) {
 
     Collector wide;
     wide.onFound = [] { TestClock::Advance(100); };
-    Responder again([](int number) -> std::vector<std::string> {
+    Responder again([](int number) -> std::vector<DiscoveryReply> {
         if (number != 1) return {};
-        return {Reply(184, "EPSONq", kMac, "Counter")};
+        return {DiscoveryReplyBytes(184, "EPSONq", kMac, "Counter")};
     });
     WyPort_DiscoverNetPrintersW(3000, nullptr, &Collector::OnW, &wide);
     ASSERT_EQ(wide.found.size(), 1u);

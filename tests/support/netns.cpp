@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "wytest.h"
+#include "wynetns.h"
 
 namespace wytest {
 

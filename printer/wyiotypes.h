@@ -1,4 +1,7 @@
-/* Types and result codes of the port layer that callers of the SDK see as well. */
+/*
+ * Brindle printer SDK: the result codes and callback types of the port layer, which the
+ * flat functions of wyprinter.h pass on to their callers. Installed next to wyprinter.h.
+ */
 #ifndef WY_IOTYPES_H
 #define WY_IOTYPES_H
 
@@ -18,12 +21,12 @@ typedef enum WyIOResult {
 
 /* Called with every chunk read (on a threaded port: on its reader thread). */
 typedef void (*WyReadCallback)(const char* data, int length, void* user);
-/* Called after every write that moved at least one byte, on the writing thread. */
-typedef void (*WyWriteCallback)(const char* data, int length, void* user);
 /* Called once when an open port closes. */
 typedef void (*WyClosedCallback)(void* user);
 
-/* Network discovery: called on the discovering thread once per accepted printer reply. */
+/* Network discovery: called on the discovering thread once per accepted printer reply,
+ * with the local address the reply came in on (null when the host listed no address), the
+ * printer's MAC address, its IPv4 address and its name; the texts live only during the call. */
 typedef void (*WyNetPrinterFoundCallbackA)(const char* local_ip, const char* discovered_mac,
                                            const char* discovered_ip, const char* discovered_name,
                                            void* user);

@@ -1,0 +1,208 @@
+// Flat page-mode functions: elements placed by the SDK's layout and drawn at absolute
+// positions in the page area.
+#include "wyflat.h"
+#include "wylayout.h"
+#include "wyprinter.h"
+
+namespace {
+
+// The steps of the page start-up that have no flat function of their own still take and
+// drop their own reference, as every step does.
+int PageSetMotionUnits(void* handle, int x, int y) {
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.SetMotionUnits(x, y); });
+}
+
+int PageSelectPageMode(void* handle) {
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.SelectPageMode(); });
+}
+
+// Sends ESC $ x, GS $ y and then the element, each only when the one before was written.
+template <typename SendElement>
+int DrawAt(void* handle, const WyLayoutPoint& at, SendElement&& element) {
+    const bool sent = WyPosCommand(handle,
+                                   [&](WyPosPrinter& p) {
+                                       return p.SetAbsoluteHorizontalPosition(at.x);
+                                   }) &&
+                      WyPage_SetAbsoluteVerticalPosition(handle, at.y) && element();
+    return sent ? 1 : 0;
+}
+
+// A text element: placed by its measured size, drawn by send(handle, text).
+template <typename Text, typename Place, typename Send>
+int DrawText(void* handle, int x, int y, const Text* text, Place&& place, Send&& send) {
+    return WyWithHandle(handle, 0, [&](WyPrinterHandle& h) {
+        const WyPrinterSettings& s = h.settings;
+        WyLayoutPoint at;
+        place(&at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, s.textBaselineOffset, x, y,
+              text, s.singleByteCellWidth, s.singleByteCellHeight, s.doubleByteCellWidth,
+              s.doubleByteCellHeight, s.charWidthScale, s.charHeightScale);
+        return DrawAt(handle, at, [&] { return send(handle, text) == 1; });
+    });
+}
+
+// Coordinates go out as their low 16 bits: sums wrap as unsigned values, never overflow.
+int Offset(int origin, int distance) {
+    return static_cast<int>(static_cast<unsigned>(origin) + static_cast<unsigned>(distance));
+}
+
+// The corner opposite (x, y) of a rectangle: inclusive, as the fill command takes it, and
+// as the unsigned 16 bits that go out.
+int FarCorner(int origin, int size) { return Offset(origin, Offset(size, -1)) & 0xFFFF; }
+
+// Runs draw(printer, placed corner) on a rectangle placed in the page area.
+template <typename Draw>
+int DrawPlacedRect(void* handle, int x, int y, int width, int height, Draw&& draw) {
+    return WyWithHandle(handle, 0, [&](WyPrinterHandle& h) {
+        const WyPrinterSettings& s = h.settings;
+        WyLayoutPoint at;
+        WyLayout_Place(&at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, x, y, width,
+                       height);
+        return draw(h.posPrinter, at) ? 1 : 0;
+    });
+}
+
+}  // namespace
+
+extern "C" {
+
+WY_API int WyPage_EnterPageMode(void* handle, int motionX, int motionY, int x, int y, int width,
+                                int height) {
+    return WyWithHandle(handle, 0, [&](WyPrinterHandle&) {
+        const bool sent = PageSetMotionUnits(handle, motionX, motionY) &&
+                          PageSelectPageMode(handle) &&
+                          WyPage_SetArea(handle, x, y, width, height) &&
+                          WyPage_SetDirection(handle, WyPageDirLeftToRight) &&
+                          WyPos_SetLineSpacing(handle, 32) &&
+                          WyPos_SetCharRightSpacing(handle, 0) &&
+                          WyPos_SetCjkCharSpacing(handle, 0, 0) &&
+                          WyPos_SetCharSize(handle, 0, 0) &&
+                          WyPos_SetBarcodeModuleWidth(handle, 2) &&
+                          WyPos_SetBarcodeHeight(handle, 60) &&
+                          WyPos_SetBarcodeHriPosition(handle, WyHriBelow) &&
+                          WyPos_SetBarcodeHriFont(handle, WyHriFontA);
+        return sent ? 1 : 0;
+    });
+}
+WY_API int WyPage_EnterPageMode_Alias(void* handle, int motionX, int motionY, int x, int y,
+                                      int width, int height) {
+    return WyPage_EnterPageMode(handle, motionX, motionY, x, y, width, height);
+}
+
+WY_API int WyPage_SetArea(void* handle, int x, int y, int width, int height) {
+    return WyPosCommand(
+        handle, [&](WyPosPrinter& p) { return p.SetPageArea(x, y, width, height); },
+        [&](WyPrinterSettings& s) {
+            s.pageAreaX = x;
+            s.pageAreaY = y;
+            s.pageAreaWidth = width;
+            s.pageAreaHeight = height;
+        });
+}
+WY_API int WyPage_SetArea_Alias(void* handle, int x, int y, int width, int height) {
+    return WyPage_SetArea(handle, x, y, width, height);
+}
+
+WY_API int WyPage_SetDirection(void* handle, int direction) {
+    // Layout predicts what the printer does, so the cache holds the byte that went out.
+    const int sent = direction & 0xFF;
+    return WyPosCommand(
+        handle, [&](WyPosPrinter& p) { return p.SetPageDirection(sent); },
+        [&](WyPrinterSettings& s) { s.pageDirection = sent; });
+}
+WY_API int WyPage_SetDirection_Alias(void* handle, int direction) {
+    return WyPage_SetDirection(handle, direction);
+}
+
+WY_API int WyPage_SetAbsoluteVerticalPosition(void* handle, int y) {
+    return WyPosCommand(handle, [&](WyPosPrinter& p) { return p.SetAbsoluteVerticalPosition(y); });
+}
+
+WY_API int WyPage_PrintPage(void* handle) {
+    return WyPosCommand(handle, [](WyPosPrinter& p) { return p.PrintPage(); });
+}
+WY_API int WyPage_PrintPage_Alias(void* handle) { return WyPage_PrintPage(handle); }
+
+WY_API int WyPage_DrawTextA(void* handle, int x, int y, const char* text) {
+    return DrawText(handle, x, y, text, WyLayout_PlaceTextA, WyPos_PrintTextA);
+}
+WY_API int WyPage_DrawTextA_Alias(void* handle, int x, int y, const char* text) {
+    return WyPage_DrawTextA(handle, x, y, text);
+}
+
+WY_API int WyPage_DrawTextGbkW(void* handle, int x, int y, const wchar_t* text) {
+    return DrawText(handle, x, y, text, WyLayout_PlaceTextW, WyPos_PrintTextGbkW);
+}
+WY_API int WyPage_DrawTextGbkW_Alias(void* handle, int x, int y, const wchar_t* text) {
+    return WyPage_DrawTextGbkW(handle, x, y, text);
+}
+
+WY_API int WyPage_DrawTextUtf8W(void* handle, int x, int y, const wchar_t* text) {
+    return DrawText(handle, x, y, text, WyLayout_PlaceTextW, WyPos_PrintTextUtf8W);
+}
+WY_API int WyPage_DrawTextUtf8W_Alias(void* handle, int x, int y, const wchar_t* text) {
+    return WyPage_DrawTextUtf8W(handle, x, y, text);
+}
+
+WY_API int WyPage_DrawBarcode(void* handle, int x, int y, int barcodeSystem, const char* data) {
+    return WyWithHandle(handle, 0, [&](WyPrinterHandle& h) {
+        const WyPrinterSettings& s = h.settings;
+        WyLayoutPoint at;
+        WyLayout_PlaceBarcode(&at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, x, y, data,
+                              barcodeSystem, s.barcodeModuleWidth, s.barcodeHeight,
+                              s.hriFont == 0 ? 24 : 18, s.hriPosition);
+        return DrawAt(handle, at,
+                      [&] { return WyPos_PrintBarcode(handle, barcodeSystem, data) == 1; });
+    });
+}
+WY_API int WyPage_DrawBarcode_Alias(void* handle, int x, int y, int barcodeSystem,
+                                    const char* data) {
+    return WyPage_DrawBarcode(handle, x, y, barcodeSystem, data);
+}
+
+WY_API int WyPage_DrawQRCode(void* handle, int x, int y, int moduleSize, int ecLevel,
+                             const char* data) {
+    return WyWithHandle(handle, 0, [&](WyPrinterHandle& h) {
+        const WyPrinterSettings& s = h.settings;
+        WyLayoutPoint at;
+        WyLayout_PlaceQRCode(&at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, x, y, data,
+                             0, ecLevel, moduleSize);
+        return DrawAt(handle, at,
+                      [&] { return WyPos_PrintQRCode(handle, moduleSize, ecLevel, data) == 1; });
+    });
+}
+WY_API int WyPage_DrawQRCode_Alias(void* handle, int x, int y, int moduleSize, int ecLevel,
+                                   const char* data) {
+    return WyPage_DrawQRCode(handle, x, y, moduleSize, ecLevel, data);
+}
+
+WY_API int WyPage_FillRect(void* handle, int x, int y, int width, int height, int color) {
+    return DrawPlacedRect(handle, x, y, width, height, [&](WyPosPrinter& p, WyLayoutPoint at) {
+        return p.FillRect(at.x, at.y, FarCorner(at.x, width), FarCorner(at.y, height), color);
+    });
+}
+WY_API int WyPage_FillRect_Alias(void* handle, int x, int y, int width, int height, int color) {
+    return WyPage_FillRect(handle, x, y, width, height, color);
+}
+
+WY_API int WyPage_DrawRect(void* handle, int x, int y, int width, int height, int lineWidth,
+                           int color) {
+    // Only the width's low byte would reach the printer: 300 would draw a frame of 44
+    // dots and 256 none at all. A width the command cannot carry is refused.
+    if (lineWidth < 0 || lineWidth > 255) return 0;
+    return DrawPlacedRect(handle, x, y, width, height, [&](WyPosPrinter& p, WyLayoutPoint at) {
+        const int x2 = FarCorner(at.x, width);
+        const int y2 = FarCorner(at.y, height);
+        const int t = lineWidth;
+        const int inside = (color & 0xFF) == 0 ? WyColorBlack : WyColorWhite;
+        // The inside is cleared even when the outer fill failed.
+        const bool outer = p.FillRect(at.x, at.y, x2, y2, color);
+        const bool inner = p.FillRect(Offset(at.x, t), Offset(at.y, t), x2 - t, y2 - t, inside);
+        return outer && inner;
+    });
+}
+WY_API int WyPage_DrawRect_Alias(void* handle, int x, int y, int width, int height,
+                                 int lineWidth, int color) {
+    return WyPage_DrawRect(handle, x, y, width, height, lineWidth, color);
+}
+
+}  // extern "C"

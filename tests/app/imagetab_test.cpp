@@ -1,0 +1,312 @@
+// The Image tab: choosing a picture proposes its print size; printing scales, flattens and
+// grays it and sends it in the chosen form, byte for byte what the SDK makes of the same
+// gray pixels.
+#include <QtTest>
+#include <QtWidgets>
+
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "apptest.h"
+#include "imagepreparation.h"
+#include "ui_widget.h"
+#include "widget.h"
+#include "wyprinter.h"
+
+namespace {
+
+// Records the file dialog's arguments as well.
+class ImageDialogHook : public RecordingDialogHook {
+public:
+    QString caption;
+    QString filter;
+    QString fileName(FileDialogKind kind, QWidget* parent, const QString& c, const QString& d,
+                     const QString& f) override {
+        caption = c;
+        filter = f;
+        return RecordingDialogHook::fileName(kind, parent, c, d, f);
+    }
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What the SDK sends for gray pixels, on a file port of its own.
+QByteArray sdkBytes(const QString& path, const std::function<void(void*)>& calls) {
+    void* h = WyPort_OpenFile(QFile::encodeName(path).constData());
+    if (!h) return "cannot open " + path.toUtf8();
+    calls(h);
+    WyPort_Close(h);
+    return readAll(path);
+}
+
+QByteArray rasterJob(const QString& path, const QImage& gray, int binarization, int form) {
+    return sdkBytes(path, [&](void* h) {
+        WyPos_PrintImage(h, gray.constBits(), static_cast<int>(gray.sizeInBytes()), gray.width(),
+                         gray.height(), gray.bytesPerLine(), WyPixelFormatGray8, binarization, form);
+        WyPos_FeedLines(h, 3);
+        WyPos_Beep(h, 1, 300);
+    });
+}
+
+QByteArray labelJob(const QString& path, const QImage& gray, int binarization) {
+    return sdkBytes(path, [&](void* h) {
+        WyLabel_PageBegin(h, 0, 0, gray.width(), gray.height(), 0);
+        WyLabel_DrawImage(h, 0, 0, gray.constBits(), static_cast<int>(gray.sizeInBytes()),
+                          gray.width(), gray.height(), gray.bytesPerLine(), WyPixelFormatGray8,
+                          binarization);
+        WyLabel_PageEnd(h);
+        WyLabel_PagePrint(h, 1);
+        WyPos_Beep(h, 1, 300);
+    });
+}
+
+// A gray picture whose rows differ, 10 pixels wide so that the toolkit pads its rows.
+QImage stripedGray(int width, int height) {
+    QImage image(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.scanLine(y)[x] = static_cast<uchar>((x * 37 + y * 91) % 256);
+    return image;
+}
+
+const QByteArray kFeedAndBeep = QByteArray::fromHex("1B64031B420103");
+
+}  // namespace
+
+class ImageTabTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir temp;
+    int files = 0;
+
+    QString nextFile(const QString& suffix = ".bin") {
+        return temp.filePath(QString("f%1%2").arg(++files).arg(suffix));
+    }
+
+    QString savedPicture(const QImage& image) {
+        const QString path = nextFile(".png");
+        return image.save(path) ? path : QString();
+    }
+
+    // Opens a fresh file port through the window, runs the print button, closes the port
+    // and returns what reached the file.
+    QByteArray printThroughWindow(Widget& w) {
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        const QString path = nextFile();
+        ui.rbFile->setChecked(true);
+        ui.lineEditFileName->setText(path);
+        if (!openThroughWindow(w) || !WidgetProbe::printer(w)) return "not opened";
+        ui.btnPrintImage->click();
+        ui.btnClosePort->click();
+        return readAll(path);
+    }
+
+private slots:
+    void initTestCase() {
+        initAppResources();
+        APP_REQUIRE_PRIVATE_NETWORK();
+        QVERIFY(temp.isValid());
+    }
+
+    void choosingAPictureProposesItsSizeUpTo384Wide() {
+        ImageDialogHook dialogs;
+        Widget w;
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        struct Case {
+            int width, height;
+            const char* shownWidth;
+            const char* shownHeight;
+        } cases[] = {{800, 600, "384", "288"}, {200, 100, "200", "100"}, {385, 3, "384", "2"}};
+        for (const Case& c : cases) {
+            QImage picture(c.width, c.height, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            dialogs.fileAnswer = savedPicture(picture);
+            ui.btnSelectImageFile->click();
+            QCOMPARE(ui.lineEditImageFile->text(), dialogs.fileAnswer);
+            QCOMPARE(ui.lineEditImagePrintWidth->text(), QString(c.shownWidth));
+            QCOMPARE(ui.lineEditImagePrintHeight->text(), QString(c.shownHeight));
+        }
+        QCOMPARE(dialogs.caption, QString("Select Image"));
+        QCOMPARE(dialogs.filter, QString("Image File(*.bmp *.jpg *.png)"));
+
+        // A file that is no picture: its path, and a size of 0 x 0.
+        dialogs.fileAnswer = nextFile(".png");
+        QFile junk(dialogs.fileAnswer);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a picture");
+        junk.close();
+        ui.btnSelectImageFile->click();
+        QCOMPARE(ui.lineEditImagePrintWidth->text(), QString("0"));
+        QCOMPARE(ui.lineEditImagePrintHeight->text(), QString("0"));
+
+        // Cancelling changes nothing.
+        ui.lineEditImageFile->setText("kept.png");
+        ui.lineEditImagePrintWidth->setText("12");
+        ui.lineEditImagePrintHeight->setText("34");
+        dialogs.fileAnswer.clear();
+        ui.btnSelectImageFile->click();
+        QCOMPARE(ui.lineEditImageFile->text(), QString("kept.png"));
+        QCOMPARE(ui.lineEditImagePrintWidth->text(), QString("12"));
+        QCOMPARE(ui.lineEditImagePrintHeight->text(), QString("34"));
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    void transparencyIsFlattenedOntoWhiteBeforeTheGrayConversion() {
+        QImage picture(4, 1, QImage::Format_ARGB32);
+        picture.setPixel(0, 0, qRgba(0, 0, 0, 0));        // fully transparent
+        picture.setPixel(1, 0, qRgba(0, 0, 0, 128));      // half-transparent black
+        picture.setPixel(2, 0, qRgba(90, 90, 90, 255));   // opaque
+        picture.setPixel(3, 0, qRgba(255, 255, 255, 0));  // transparent white
+        const QImage gray = grayPictureForPrinting(picture, 4, 1);
+        QCOMPARE(gray.format(), QImage::Format_Grayscale8);
+        const uchar* row = gray.constScanLine(0);
+        QCOMPARE(int(row[0]), 255);
+        QCOMPARE(int(row[1]), 127);
+        QCOMPARE(int(row[2]), 90);
+        QCOMPARE(int(row[3]), 255);
+
+        // Scaling takes the nearest pixel and ignores the aspect ratio.
+        QImage two(2, 1, QImage::Format_RGB32);
+        two.setPixel(0, 0, qRgb(0, 0, 0));
+        two.setPixel(1, 0, qRgb(255, 255, 255));
+        const QImage wide = grayPictureForPrinting(two, 4, 3);
+        QCOMPARE(wide.size(), QSize(4, 3));
+        for (int y = 0; y < 3; ++y)
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(wide.constScanLine(y)), 4),
+                     QByteArray::fromHex("0000FFFF"));
+    }
+
+    void defaultPictureIsThresholdedIntoBandsOf24Rows() {
+        RecordingDialogHook dialogs;
+        Widget w;
+        const QByteArray sent = printThroughWindow(w);
+        QVERIFY(dialogs.messages.isEmpty());
+
+        const QImage picture(":/RasterImage/blackwhite.png");
+        QCOMPARE(picture.size(), QSize(384, 558));
+        // 23 bands of 24 rows and one of 6, each row 48 bytes, then the feed and the beep.
+        QCOMPARE(sent.size(), 24 * 8 + 558 * 48 + kFeedAndBeep.size());
+        QVERIFY(sent.endsWith(kFeedAndBeep));
+        int at = 0;
+        for (int band = 0; band < 24; ++band) {
+            const int rows = band < 23 ? 24 : 6;
+            QByteArray header = QByteArray::fromHex("1D7630003000");
+            header.append(char(rows)).append('\0');
+            QCOMPARE(sent.mid(at, 8), header);
+            at += 8;
+            // The picture is black and white: a dot is set where the pixel is black.
+            for (int r = 0; r < rows; ++r) {
+                const int y = band * 24 + r;
+                QByteArray expected(48, '\0');
+                for (int x = 0; x < 384; ++x)
+                    if (qGray(picture.pixel(x, y)) < 128)
+                        expected[x / 8] = char(expected[x / 8] | (0x80 >> (x % 8)));
+                QCOMPARE(sent.mid(at, 48), expected);
+                at += 48;
+            }
+        }
+    }
+
+    void everyFormSendsWhatTheSdkMakesOfTheGrayRows() {
+        RecordingDialogHook dialogs;
+        Widget w;
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        const QImage gray = stripedGray(10, 30);
+        QVERIFY(gray.bytesPerLine() > gray.width());
+        ui.lineEditImageFile->setText(savedPicture(gray));
+        ui.lineEditImagePrintWidth->setText("10");
+        ui.lineEditImagePrintHeight->setText("30");
+        for (int binarization : {WyBinarizationDithering, WyBinarizationThresholding}) {
+            ui.cbxImageBinarizationMethod->setCurrentIndex(binarization);
+            for (int form : {WyRasterKindStandard, WyRasterKindCompress1, WyRasterKindCompress2}) {
+                ui.cbxImageCmdConversionMethod->setCurrentIndex(form);
+                const QByteArray sent = printThroughWindow(w);
+                QVERIFY(!sent.isEmpty());
+                QCOMPARE(sent.toHex(' '), rasterJob(nextFile(), gray, binarization, form).toHex(' '));
+            }
+            ui.cbxImageCmdConversionMethod->setCurrentIndex(3);
+            const QByteArray label = printThroughWindow(w);
+            QCOMPARE(label.toHex(' '), labelJob(nextFile(), gray, binarization).toHex(' '));
+        }
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    void labelFormPrintsAPageThePictureSize() {
+        Widget w;
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        QImage black(16, 2, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        ui.lineEditImageFile->setText(savedPicture(black));
+        ui.lineEditImagePrintWidth->setText("16");
+        ui.lineEditImagePrintHeight->setText("2");
+        ui.cbxImageCmdConversionMethod->setCurrentIndex(3);
+        QCOMPARE(printThroughWindow(w).toHex(' '),
+                 QByteArray("1a 5b 01 00 00 00 00 10 00 02 00 00 "
+                            "1a 21 01 00 00 00 00 10 00 02 00 00 00 ff ff ff ff "
+                            "1a 5d 00 1a 4f 01 01 1b 42 01 03"));
+    }
+
+    void scaledAndTransparentPicturesPrintAsPrepared() {
+        Widget w;
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        // Transparent black prints white: the band holds no dot.
+        QImage clear(8, 1, QImage::Format_ARGB32);
+        clear.fill(qRgba(0, 0, 0, 0));
+        ui.lineEditImageFile->setText(savedPicture(clear));
+        ui.lineEditImagePrintWidth->setText("8");
+        ui.lineEditImagePrintHeight->setText("1");
+        QCOMPARE(printThroughWindow(w).toHex(' '), QByteArray("1d 76 30 00 01 00 01 00 00 1b 64 03 1b 42 01 03"));
+
+        // A picture scaled to the size typed in.
+        const QImage striped = stripedGray(10, 30);
+        ui.lineEditImageFile->setText(savedPicture(striped));
+        ui.lineEditImagePrintWidth->setText("25");
+        ui.lineEditImagePrintHeight->setText("7");
+        const QImage scaled = striped.scaled(25, 7, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QCOMPARE(printThroughWindow(w).toHex(' '),
+                 rasterJob(nextFile(), scaled, WyBinarizationThresholding, WyRasterKindStandard).toHex(' '));
+    }
+
+    void sizesThatAreNotPositiveAndPicturesThatDoNotLoadSendNothing() {
+        RecordingDialogHook dialogs;
+        Widget w;
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        for (const char* width : {"0", "-5", "abc", ""}) {
+            ui.lineEditImagePrintWidth->setText(width);
+            QCOMPARE(printThroughWindow(w), QByteArray());
+        }
+        ui.lineEditImagePrintWidth->setText("384");
+        ui.lineEditImagePrintHeight->setText("abc");
+        QCOMPARE(printThroughWindow(w), QByteArray());
+        ui.lineEditImagePrintHeight->setText("558");
+        ui.lineEditImageFile->setText(temp.filePath("missing.png"));
+        QCOMPARE(printThroughWindow(w), QByteArray());
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    void failedBeepOrNoFormShowsTheWarning() {
+        RecordingDialogHook dialogs;
+        Widget w;
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        // No port open: the SDK refuses the null handle.
+        QCOMPARE(WidgetProbe::printer(w), nullptr);
+        ui.btnPrintImage->click();
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0].icon, QMessageBox::Warning);
+        QCOMPARE(dialogs.messages[0].title, QString("Warning"));
+        QCOMPARE(dialogs.messages[0].text, QString("Write failed"));
+
+        // No form selected: nothing is sent, and the job counts as failed.
+        ui.cbxImageCmdConversionMethod->setCurrentIndex(-1);
+        QCOMPARE(printThroughWindow(w), QByteArray());
+        QCOMPARE(dialogs.messages.size(), 2);
+        QCOMPARE(dialogs.messages[1].text, QString("Write failed"));
+    }
+};
+
+APP_TEST_MAIN(ImageTabTest)
+#include "imagetab_test.moc"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the SDK into a temporary prefix and builds examples/receipt.c against the
+# installed files only, once with pkg-config and once through find_package; each program
+# prints the receipt into a file without LD_LIBRARY_PATH, and the file must hold exactly
+# the receipt's command bytes.
+#   installed_sdk_test.sh BUILD_DIR SOURCE_DIR C_COMPILER LIBDIR
+set -eu
+build=$1 src=$2 cc=$3 libdir=$4
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix="$tmp/prefix"
+cmake --install "$build" --prefix "$prefix" > "$tmp/install.log"
+# Nothing of the source tree or the build tree is in sight from here on.
+cp "$src/examples/receipt.c" "$tmp/receipt.c"
+cp -r "$src/tests/scripts/consumer" "$tmp/consumer"
+unset LD_LIBRARY_PATH
+
+# ESC @, centre, double size, text, normal size, text, left, lines, emphasis on and off,
+# centre, the four QR code commands (module 4, level M, 12 data bytes), feed 3, feed and cut.
+printf '\x1b\x40\x1b\x61\x01\x1d\x21\x11BRINDLE\n\x1d\x21\x00Test receipt\n\x1b\x61\x00' > "$tmp/expected"
+printf '1 x Coffee            2.50\n1 x Croissant         1.80\n' >> "$tmp/expected"
+printf '\x1b\x45\x01Total                 4.30\n\x1b\x45\x00\x1b\x61\x01' >> "$tmp/expected"
+printf '\x1d\x28\x6b\x03\x00\x31\x43\x04\x1d\x28\x6b\x03\x00\x31\x45\x31' >> "$tmp/expected"
+printf '\x1d\x28\x6b\x0f\x00\x31\x50\x30Receipt 0042\x1d\x28\x6b\x03\x00\x31\x51\x30' >> "$tmp/expected"
+printf '\x1b\x64\x03\x1d\x56\x42\x00' >> "$tmp/expected"
+
+check() {  # check NAME PROGRAM
+  rm -f "$tmp/out.bin"
+  "$2" file "$tmp/out.bin"
+  if ! cmp "$tmp/expected" "$tmp/out.bin"; then
+    echo "FAIL: $1: the file does not hold the receipt's bytes"
+    od -A d -t x1 "$tmp/out.bin"
+    exit 1
+  fi
+}
+
+# pkg-config, as the README builds it.
+export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
+# shellcheck disable=SC2046
+"$cc" -std=c99 -Wall -Wextra -Werror -o "$tmp/receipt" "$tmp/receipt.c" $(pkg-config --cflags --libs wyprinter)
+check pkg-config "$tmp/receipt"
+
+# find_package from a caller's CMake project.
+cmake -S "$tmp/consumer" -B "$tmp/consumer-build" -DCMAKE_C_COMPILER="$cc" \
+  -DCMAKE_PREFIX_PATH="$prefix" -DWY_EXAMPLE="$tmp/receipt.c" > "$tmp/consumer.log" ||
+  { cat "$tmp/consumer.log"; exit 1; }
+cmake --build "$tmp/consumer-build" > "$tmp/consumer-build.log" || { cat "$tmp/consumer-build.log"; exit 1; }
+check find_package "$tmp/consumer-build/receipt"
+
+# Both programs found the installed library, not the one in the build tree.
+for p in "$tmp/receipt" "$tmp/consumer-build/receipt"; do
+  lib=$(ldd "$p" | awk '/libwyprinter/ {print $3}')
+  case "$lib" in
+    "$prefix"/*) ;;
+    *) echo "FAIL: $p loads libwyprinter from ${lib:-nowhere}"; exit 1 ;;
+  esac
+done
+echo "installed SDK: pkg-config and find_package builds print the receipt"
