@@ -9,7 +9,8 @@
 
 // A plain record: copies are byte-for-byte, nothing to release. Texts are NUL-terminated
 // in the local 8-bit code page. Only portType and the fields of that kind are filled;
-// everything else stays zero.
+// everything else stays zero. A choice whose text does not fit its field is sent as the
+// all-zero record: no kind, nothing to open.
 struct WyIOPortConfiguration {
     std::int32_t portType;  // a WyPortKind, 0 when no kind is chosen
     char comPortName[420];
@@ -34,13 +35,16 @@ struct WyIOPortConfiguration {
 
 Q_DECLARE_METATYPE(WyIOPortConfiguration)
 
-// Copies text in the local 8-bit code page into field, cut to the field's width minus one
-// byte and always NUL-terminated.
-void copyPortText(char* field, int fieldSize, const QString& text);
+// Copies text in the local 8-bit code page into field, NUL-terminated; false, with the
+// field left empty, when it does not fit (it is never cut).
+bool copyPortText(char* field, int fieldSize, const QString& text);
 
 template <int N>
-void copyPortText(char (&field)[N], const QString& text) {
-    copyPortText(field, N, text);
+bool copyPortText(char (&field)[N], const QString& text) {
+    return copyPortText(field, N, text);
 }
+
+// Whether every text of the record ends within its field.
+bool portTextsEnd(const WyIOPortConfiguration& port);
 
 #endif

@@ -2,6 +2,12 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include <memory>
+#include <new>
 
 #include "widget.h"
 
@@ -27,4 +33,29 @@ int formatHexDump(const unsigned char* data, int length, char* out) {
     }
     *p = '\0';
     return 3 * length + 1;
+}
+
+QString receivedText(const QByteArray& bytes, bool hex) {
+    if (!hex) {
+        // A zero byte ends the text of its chunk.
+        int n = bytes.indexOf('\0');
+        if (n < 0) n = bytes.size();
+        return QString::fromLocal8Bit(bytes.constData(), n);
+    }
+    const int n = bytes.size();
+    std::unique_ptr<char[]> text(new (std::nothrow) char[3 * static_cast<std::size_t>(n) + 1]);
+    if (!text) return QString();
+    formatHexDump(reinterpret_cast<const unsigned char*>(bytes.constData()), n, text.get());
+    return QString::fromUtf8(text.get());
+}
+
+void appendToReceiveBox(QPlainTextEdit* box, const QString& text) {
+    // Setting the whole text would lay out everything shown so far again for every chunk.
+    // A cursor of its own leaves the user's cursor and selection where they are.
+    if (box->isUndoRedoEnabled()) box->setUndoRedoEnabled(false);
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(text);
+    QScrollBar* bar = box->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }

@@ -3,6 +3,7 @@
 
 #include "dialoghook.h"
 #include "imagepreparation.h"
+#include "printjob.h"
 #include "ui_widget.h"
 #include "widget.h"
 #include "wyprinter.h"
@@ -80,6 +81,5 @@ void Widget::on_btnPrintImage_clicked() {
         WyLabel_PagePrint(printer, 1);
         result = WyPos_Beep(printer, 1, 300);
     }
-    if (result == 0) showWriteFailedWarning();
-    WyPort_EndJob(printer);
+    endPrintJob(printer, result != 0);
 }

@@ -38,9 +38,10 @@ WyIOPortConfiguration portConfigurationFromForm(const Ui::Widget& ui) {
     WyIOPortConfiguration port;
     std::memset(&port, 0, sizeof port);
     port.portType = checkedPortKind(ui);
+    bool fits = true;  // every text of the kind fits its field
     switch (port.portType) {
     case WyPortKindCom:
-        copyPortText(port.comPortName, ui.cbxComPort->currentText());
+        fits = copyPortText(port.comPortName, ui.cbxComPort->currentText());
         port.comBaudrate = decimal(ui.cbxComBaudrate->currentText());
         port.comDataBits = decimal(ui.cbxComDatabits->currentText());
         port.comParity = ui.cbxComParity->currentIndex();
@@ -48,38 +49,39 @@ WyIOPortConfiguration portConfigurationFromForm(const Ui::Widget& ui) {
         port.comFlowControl = 1;
         break;
     case WyPortKindTcp:
-        copyPortText(port.tcpAddress, ui.cbxNetPrinterIP->currentText());
+        fits = copyPortText(port.tcpAddress, ui.cbxNetPrinterIP->currentText());
         port.tcpPort = decimal(ui.lineEditTcpPort->text());
         break;
     case WyPortKindUsb:
-        copyPortText(port.usbPortName, ui.cbxUsbPort->currentText());
+        fits = copyPortText(port.usbPortName, ui.cbxUsbPort->currentText());
         break;
     case WyPortKindLpt:
-        copyPortText(port.lptPortName, ui.cbxLptPort->currentText());
+        fits = copyPortText(port.lptPortName, ui.cbxLptPort->currentText());
         break;
     case WyPortKindFile:
-        copyPortText(port.fileName, ui.lineEditFileName->text());
+        fits = copyPortText(port.fileName, ui.lineEditFileName->text());
         port.fileOpenMode = 0;
         break;
     case WyPortKindPrn:
-        copyPortText(port.printerName, ui.cbxDriverPort->currentText());
+        fits = copyPortText(port.printerName, ui.cbxDriverPort->currentText());
         break;
     case WyPortKindBt2:
-        copyPortText(port.bt2Address, ui.cbxBt2Address->currentText());
+        fits = copyPortText(port.bt2Address, ui.cbxBt2Address->currentText());
         break;
     case WyPortKindListenBt2:
         port.bt2ListenTimeout = 30000;
         break;
     case WyPortKindBt4:
-        copyPortText(port.bt4Address, ui.cbxBt4Address->currentText());
+        fits = copyPortText(port.bt4Address, ui.cbxBt4Address->currentText());
         port.bt4HighSpeed = ui.chkBt4HighSpeed->isChecked();
         break;
     case WyPortKindUsbVidPid:
-        copyPortText(port.usbVidPid, ui.cbxUsbVidPid->currentText());
+        fits = copyPortText(port.usbVidPid, ui.cbxUsbVidPid->currentText());
         break;
     default:
         break;
     }
+    if (!fits) std::memset(&port, 0, sizeof port);
     return port;
 }
 

@@ -14,6 +14,8 @@ void Worker::doWork(QString parameter) {
 void Worker::doOpenPort(WyIOPortConfiguration port) {
     void* handle = nullptr;
     QString text;
+    // A text without its end within its field would be read on into the fields after it.
+    if (!portTextsEnd(port)) port.portType = 0;
     switch (port.portType) {
     case WyPortKindCom:
         handle = WyPort_OpenCom(port.comPortName, port.comBaudrate, port.comDataBits, port.comParity,

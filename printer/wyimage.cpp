@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "wyprinter.h"
 
 namespace {
@@ -44,34 +48,73 @@ bool Plausible(const unsigned char* pixels, int width, int height, int stride, i
 
 std::int64_t MonoRowBytes(int width) { return (static_cast<std::int64_t>(width) + 7) / 8; }
 
-// Packs one bit per pixel: black(x, y, gray) says whether the dot prints.
-template <typename Black>
+// One row of dots: pixel x prints when it is at most limits[x mod 16] (a row of the dither
+// matrix, or the threshold sixteen times). Sixteen pixels are compared at once where SSE2
+// is there (x86-64 always has it), eight at a time in plain code elsewhere and for the rest
+// of the row; the leftmost pixel goes into the top bit of its byte.
+void PackRow(const unsigned char* src, int width, const unsigned char* limits, unsigned char* dst) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_loadu_si128(reinterpret_cast<const __m128i*>(limits));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        // g <= limit as unsigned bytes: the smaller of the two is g.
+        const unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(g, limit), g)));
+        // The mask holds pixel x in its lowest bit; a dot byte wants it in its top bit.
+        dst[x / 8] = WyBitReverseTable[mask & 0xFF];
+        dst[x / 8 + 1] = WyBitReverseTable[mask >> 8];
+    }
+#endif
+    for (; x + 8 <= width; x += 8) {
+        const unsigned char* l = limits + (x & 8);
+        unsigned v = 0;
+        for (int i = 0; i < 8; ++i) v |= static_cast<unsigned>(src[x + i] <= l[i]) << (7 - i);
+        dst[x / 8] = static_cast<unsigned char>(v);
+    }
+    if (x < width) {
+        unsigned char* last = dst + x / 8;
+        unsigned v = 0;
+        for (; x < width; ++x)
+            if (src[x] <= limits[x & 15]) v |= 0x80u >> (x & 7);
+        *last = static_cast<unsigned char>(v);
+    }
+}
+
+// Packs one bit per pixel, the limits of row y from limitsOf(y) (see PackRow).
+template <typename Limits>
 unsigned char* Pack(const unsigned char* gray, int width, int height, int stride, int* size,
-                    int* rowBytes, Black black) {
+                    int* rowBytes, Limits limitsOf) {
     const int rb = static_cast<int>(MonoRowBytes(width));
     const int total = rb * height;
     Report(size, total);
     Report(rowBytes, rb);
     unsigned char* out = Allocate(total);
     if (!out) return nullptr;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* src = gray + static_cast<std::size_t>(y) * stride;
-        unsigned char* dst = out + static_cast<std::size_t>(y) * rb;
-        const int whole = width / 8;
-        for (int b = 0; b < whole; ++b) {
-            const unsigned char* p = src + b * 8;
-            unsigned v = 0;
-            for (int i = 0; i < 8; ++i) v = (v << 1) | (black(b * 8 + i, y, p[i]) ? 1u : 0u);
-            dst[b] = static_cast<unsigned char>(v);
-        }
-        if (whole < rb) {
-            unsigned v = 0;
-            for (int x = whole * 8; x < width; ++x)
-                if (black(x, y, src[x])) v |= 0x80u >> (x & 7);
-            dst[whole] = static_cast<unsigned char>(v);
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        PackRow(gray + static_cast<std::size_t>(y) * stride, width, limitsOf(y),
+                out + static_cast<std::size_t>(y) * rb);
     return out;
+}
+
+// The sum of a row's gray values.
+std::uint64_t RowSum(const unsigned char* row, int width) {
+    std::uint64_t sum = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    // Each step adds sixteen bytes into two 64-bit halves, which no image an int can
+    // measure overflows.
+    __m128i sums = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= width; x += 16)
+        sums = _mm_add_epi64(
+            sums, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), zero));
+    alignas(16) std::uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(halves), sums);
+    sum = halves[0] + halves[1];
+#endif
+    for (; x < width; ++x) sum += row[x];
+    return sum;
 }
 
 bool GrayInput(const unsigned char* gray, int width, int height, int stride) {
@@ -113,8 +156,9 @@ struct GrayWeights {
 unsigned char* WyImage_Dither(const unsigned char* gray, int width, int height, int stride,
                               int* size, int* rowBytes) {
     if (!GrayInput(gray, width, height, stride)) return nullptr;
+    // The matrix's row y mod 16 repeats every 16 pixels: it is the row's limits as it is.
     return Pack(gray, width, height, stride, size, rowBytes,
-                [](int x, int y, unsigned char g) { return g <= WyDitherMatrix[y & 15][x & 15]; });
+                [](int y) { return WyDitherMatrix[y & 15].data(); });
 }
 
 unsigned char* WyImage_Threshold(const unsigned char* gray, int width, int height, int stride,
@@ -123,21 +167,21 @@ unsigned char* WyImage_Threshold(const unsigned char* gray, int width, int heigh
     // Integer sums stay exact far beyond any image an int can measure, so this equals
     // summing in double.
     std::uint64_t sum = 0;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = gray + static_cast<std::size_t>(y) * stride;
-        for (int x = 0; x < width; ++x) sum += row[x];
-    }
+    for (int y = 0; y < height; ++y) sum += RowSum(gray + static_cast<std::size_t>(y) * stride, width);
     // An image without pixels has no mean; nothing is compared then.
     const double mean = width > 0 && height > 0 ? static_cast<double>(sum) / width / height : 0.0;
     // A pixel at the mean prints only when it is darker than mid-gray: a uniform white
-    // image stays white and a uniform black one prints black.
-    bool black[256];
-    for (int v = 0; v < 256; ++v) {
+    // image stays white and a uniform black one prints black. The values that print are
+    // those below the mean and perhaps the mean itself, so every value up to the last one
+    // that prints: that one is the limit of every pixel. 0 prints whatever the mean.
+    int last = 0;
+    for (int v = 1; v < 256; ++v) {
         const double d = v;
-        black[v] = d < mean || (d == mean && v < 128);
+        if (d < mean || (d == mean && v < 128)) last = v;
     }
-    return Pack(gray, width, height, stride, size, rowBytes,
-                [&black](int, int, unsigned char g) { return black[g]; });
+    unsigned char limits[16];
+    std::memset(limits, last, sizeof limits);
+    return Pack(gray, width, height, stride, size, rowBytes, [&limits](int) { return limits; });
 }
 
 unsigned char* WyImage_Binarize(const unsigned char* gray, int width, int height, int stride,
@@ -201,6 +245,14 @@ unsigned char* WyImage_FillPadding(int rowBytes, int fromColumn, int rows,
         if (firstWhole < rowBytes) std::memset(row + firstWhole, set ? 0xFF : 0x00, rowBytes - firstWhole);
     }
     return out;
+}
+
+bool WyImage_Printable(int dataSize, int width, int height, int stride, int pixelFormat) {
+    if (width < 1 || height < 1) return false;
+    if (dataSize <= 0) return true;
+    const bool oneBit = pixelFormat == WyPixelFormatMonoMsb || pixelFormat == WyPixelFormatMonoLsb;
+    const std::int64_t lastRow = oneBit ? stride : RowLength(pixelFormat, width);
+    return dataSize >= static_cast<std::int64_t>(height - 1) * stride + lastRow;
 }
 
 unsigned char* WyImage_ToMono(const unsigned char* pixels, int width, int height, int stride,

@@ -57,6 +57,13 @@ inline constexpr auto WyBitReverseTable = wyimage_detail::MakeBitReverseTable();
 unsigned char* WyImage_ToMono(const unsigned char* pixels, int width, int height, int stride,
                               int pixelFormat, int binarization, int* size, int* rowBytes);
 
+// Whether a caller's image can go to a printer: at least one dot each way and, when the
+// caller gives its buffer's byte count (dataSize above 0), every byte the conversion reads
+// within it: height rows stride bytes apart, the last one as long as width pixels of the
+// format take (1-bit rows keep their whole stride). A dataSize of 0 or below leaves the
+// buffer's size to the caller.
+bool WyImage_Printable(int dataSize, int width, int height, int stride, int pixelFormat);
+
 // 0 dithers, 1 thresholds at the mean; any other value gives null.
 unsigned char* WyImage_Binarize(const unsigned char* gray, int width, int height, int stride,
                                 int binarization, int* size, int* rowBytes);

@@ -85,7 +85,8 @@ bool WyLabelPrinter::DrawRaster(int x, int y, int rowBytes, int widthDots, int r
                                 const unsigned char* bits) {
     // The width field holds rowBytes x 8 dots and the height field the rows, both 16-bit:
     // a bitmap that does not fit is refused rather than sent with wrapped sizes.
-    if (rowBytes < 0 || rowBytes > 0xFFFF / 8 || rows < 0 || rows > 0xFFFF || widthDots < 0 ||
+    // A bitmap without dots is refused too.
+    if (rowBytes < 0 || rowBytes > 0xFFFF / 8 || rows < 1 || rows > 0xFFFF || widthDots < 1 ||
         widthDots > 0xFFFF)
         return false;
     WyMallocBuffer clean(WyImage_FillPadding(rowBytes, widthDots, rows, bits, 0));
@@ -103,6 +104,7 @@ bool WyLabelPrinter::DrawRaster(int x, int y, int rowBytes, int widthDots, int r
 
 bool WyLabelPrinter::DrawImage(int x, int y, const unsigned char* pixels, int dataSize, int width,
                                int height, int stride, int pixelFormat, int binarization) {
+    if (!WyImage_Printable(dataSize, width, height, stride, pixelFormat)) return false;
     int size = 0;
     int rowBytes = 0;
     WyMallocBuffer raster(

@@ -25,9 +25,10 @@ public:
     bool DrawBarcode(int x, int y, int type, int height, int moduleWidth, int rotation,
                      const char* data);
     // rows x rowBytes bytes of 1-bit raster; the bits right of widthDots are cleared first.
+    // A bitmap without a dot each way is refused.
     bool DrawRaster(int x, int y, int rowBytes, int widthDots, int rows, int mode,
                     const unsigned char* bits);
-    // Converts the image to a 1-bit raster and draws it; dataSize is not read.
+    // Converts the image to a 1-bit raster and draws it; refused as PrintImage refuses.
     bool DrawImage(int x, int y, const unsigned char* pixels, int dataSize, int width, int height,
                    int stride, int pixelFormat, int binarization);
 

@@ -67,12 +67,13 @@ public:
 
     // -- Raster images
 
-    // Converts the image to a 1-bit raster and prints it in the given WyRasterKind form;
-    // dataSize is not read.
+    // Converts the image to a 1-bit raster and prints it in the given WyRasterKind form.
+    // Refused without a dot each way or when dataSize is positive and short of the image
+    // (WyImage_Printable).
     bool PrintImage(const unsigned char* pixels, int dataSize, int width, int height, int stride,
                     int pixelFormat, int binarization, int rasterKind);
     // Prints a 1-bit raster (bits right of width are cleared first) as one stream in one
-    // write under the long time-out.
+    // write under the long time-out; a raster without a dot each way is refused.
     bool PrintRaster(const unsigned char* bits, int rowBytes, int width, int rows, int kind);
 
     // -- Printer queries

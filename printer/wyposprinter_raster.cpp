@@ -6,6 +6,7 @@
 
 bool WyPosPrinter::PrintImage(const unsigned char* pixels, int dataSize, int width, int height,
                               int stride, int pixelFormat, int binarization, int rasterKind) {
+    if (!WyImage_Printable(dataSize, width, height, stride, pixelFormat)) return false;
     int size = 0;
     int rowBytes = 0;
     WyMallocBuffer raster(
@@ -19,6 +20,9 @@ bool WyPosPrinter::PrintRaster(const unsigned char* bits, int rowBytes, int widt
     if (kind != WyRasterKindStandard && kind != WyRasterKindCompress1 &&
         kind != WyRasterKindCompress2)
         return false;
+    // A raster without dots would still make bands or lines of nothing, as many as it
+    // says it has.
+    if (width < 1 || rows < 1) return false;
     // The printers draw whatever the padding bits hold, so they are cleared whatever the
     // raster's source left there.
     WyMallocBuffer clean(WyImage_FillPadding(rowBytes, width, rows, bits, 0));

@@ -372,7 +372,10 @@ typedef enum WyRasterKind {
 } WyRasterKind;
 
 /* Converts the image to dots and sends it in one write; 1 if every byte was written.
- * dataSize is not read: the buffer must hold height rows stride bytes apart. */
+ * The buffer holds height rows stride bytes apart. dataSize is its byte count: when it is
+ * positive and short of what the image takes ((height - 1) x stride plus one row of width
+ * pixels; for the 1-bit formats height x stride), nothing is sent and the result is 0; 0
+ * or below means the caller does not say. A width or height below 1 sends nothing, 0. */
 WY_API int WyPos_PrintImage(void* handle, const unsigned char* pixels, int dataSize, int width,
                             int height, int stride, int pixelFormat, int binarization,
                             int rasterKind);
@@ -418,7 +421,7 @@ WY_API int WyLabel_DrawBarcode(void* handle, int x, int y, int type, int height,
                                int rotation, const char* data);
 WY_API int WyLabel_DrawBarcode_Alias(void* handle, int x, int y, int type, int height,
                                      int moduleWidth, int rotation, const char* data);
-/* The image as the page's bitmap; dataSize is not read (see WyPos_PrintImage). */
+/* The image as the page's bitmap; dataSize, width and height as for WyPos_PrintImage. */
 WY_API int WyLabel_DrawImage(void* handle, int x, int y, const unsigned char* pixels, int dataSize,
                              int width, int height, int stride, int pixelFormat,
                              int binarization);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 extern "C" {
 #include <jbig85.h>
@@ -136,29 +137,83 @@ void WyRaster_JbigSink(const unsigned char* data, std::size_t length,
     }
 }
 
+namespace {
+
+// Codes rows rows as one T.85 image, handing the coded bytes to sink. white is a row of
+// rowBytes zero bytes: what the coder sees above the image's first rows, never the rows of
+// a band before this one.
+void EncodeBand(int rowBytes, int widthDots, int rows, const unsigned char* bits,
+                const unsigned char* white, void (*sink)(unsigned char*, std::size_t, void*),
+                void* context) {
+    jbg85_enc_state state;
+    jbg85_enc_init(&state, static_cast<unsigned long>(widthDots), static_cast<unsigned long>(rows),
+                   sink, context);
+    // No option flags (no typical prediction, no variable length, three-line template),
+    // one stripe of 128 lines, adaptive template window 127.
+    jbg85_enc_options(&state, 0, 128, 127);
+    unsigned char* above = const_cast<unsigned char*>(white);
+    for (int row = 0; row < rows; ++row) {
+        unsigned char* line = const_cast<unsigned char*>(Row(bits, rowBytes, row));
+        unsigned char* prev = row >= 1 ? line - rowBytes : above;
+        unsigned char* prevprev = row >= 2 ? line - 2 * rowBytes : above;
+        jbg85_enc_lineout(&state, line, prev, prevprev);
+    }
+}
+
+// The JBIG stream as it is coded: it doubles when full, so every band is coded once.
+struct GrowingStream {
+    unsigned char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    bool failed = false;
+
+    ~GrowingStream() { std::free(data); }
+
+    bool Reserve(std::size_t more) {
+        if (failed) return false;
+        if (more <= capacity - size) return true;
+        // A stream the size field cannot report is as useless as one that got no memory.
+        std::size_t grown = capacity ? capacity : 256;
+        while (grown - size < more && grown <= static_cast<std::size_t>(INT_MAX)) grown *= 2;
+        void* p = grown - size < more ? nullptr : std::realloc(data, grown);
+        if (!p) {
+            failed = true;
+            return false;
+        }
+        data = static_cast<unsigned char*>(p);
+        capacity = grown;
+        return true;
+    }
+
+    void Append(const unsigned char* bytes, std::size_t length) {
+        if (!Reserve(length)) return;
+        std::memcpy(data + size, bytes, length);
+        size += length;
+    }
+
+    unsigned char* Release() {
+        unsigned char* p = data;
+        data = nullptr;
+        return p;
+    }
+};
+
+void AppendToStream(unsigned char* start, std::size_t length, void* stream) {
+    static_cast<GrowingStream*>(stream)->Append(start, length);
+}
+
+}  // namespace
+
 bool WyRaster_EncodeJbigBand(int rowBytes, int widthDots, int rows, const unsigned char* bits,
                              unsigned char* out, unsigned capacity, unsigned* total) {
     if (total) *total = 0;
     if (!bits || rowBytes < 1 || widthDots < 1 ||
         widthDots > static_cast<std::int64_t>(rowBytes) * 8 || rows < 1)
         return false;
-    // The coder looks at the two rows above each row; above the first rows of the image
-    // it must see white, never the rows of a band before this one.
     unsigned char* white = static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(rowBytes), 1));
     if (!white) return false;
     WyRaster_JbigSinkContext context{out, out ? capacity : 0u, 0u, 0u};
-    jbg85_enc_state state;
-    jbg85_enc_init(&state, static_cast<unsigned long>(widthDots), static_cast<unsigned long>(rows),
-                   SinkThunk, &context);
-    // No option flags (no typical prediction, no variable length, three-line template),
-    // one stripe of 128 lines, adaptive template window 127.
-    jbg85_enc_options(&state, 0, 128, 127);
-    for (int row = 0; row < rows; ++row) {
-        unsigned char* line = const_cast<unsigned char*>(Row(bits, rowBytes, row));
-        unsigned char* prev = row >= 1 ? line - rowBytes : white;
-        unsigned char* prevprev = row >= 2 ? line - 2 * rowBytes : white;
-        jbg85_enc_lineout(&state, line, prev, prevprev);
-    }
+    EncodeBand(rowBytes, widthDots, rows, bits, white, SinkThunk, &context);
     std::free(white);
     if (total) *total = context.total;
     return context.total != UINT_MAX && context.used == context.total;
@@ -171,40 +226,33 @@ unsigned char* WyRaster_BuildCompressCmd2(int rowBytes, int rows, const unsigned
         bandRows > 255)
         return nullptr;
     const int widthDots = rowBytes * 8;
-    std::int64_t sum = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> white(
+        static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(rowBytes), 1)), std::free);
+    if (!white) return nullptr;
+    GrowingStream stream;
+    // Coded dithered pictures take about a fifth of their raster; the stream doubles from
+    // there when a picture needs more.
+    if (!stream.Reserve(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(rows) / 4 + 64))
+        return nullptr;
     for (int row = 0, n = 0; row < rows; row += n) {
         n = rows - row < bandRows ? rows - row : bandRows;
-        unsigned f = 0;
-        WyRaster_EncodeJbigBand(rowBytes, widthDots, n, Row(bits, rowBytes, row), nullptr, 0, &f);
-        if (f == 0 || f > static_cast<unsigned>(kMax16 - 3)) return nullptr;
-        sum += static_cast<std::int64_t>(f) + 8;
-        if (sum > INT_MAX) return nullptr;
-    }
-    unsigned char* out = Allocate(sum);
-    if (!out) return nullptr;
-    unsigned char* p = out;
-    for (int row = 0, n = 0; row < rows; row += n) {
-        n = rows - row < bandRows ? rows - row : bandRows;
-        const unsigned room = static_cast<unsigned>(sum - (p - out) - 8);
-        unsigned f = 0;
-        if (!WyRaster_EncodeJbigBand(rowBytes, widthDots, n, Row(bits, rowBytes, row), p + 8, room,
-                                     &f) ||
-            f > static_cast<unsigned>(kMax16 - 3)) {
-            std::free(out);
+        if (!stream.Reserve(8)) return nullptr;
+        const std::size_t header = stream.size;
+        stream.size += 8;
+        EncodeBand(rowBytes, widthDots, n, Row(bits, rowBytes, row), white.get(), AppendToStream,
+                   &stream);
+        const std::size_t f = stream.size - header - 8;
+        if (stream.failed || f == 0 || f > static_cast<std::size_t>(kMax16 - 3) ||
+            stream.size > static_cast<std::size_t>(INT_MAX))
             return nullptr;
-        }
+        unsigned char* p = stream.data + header;
         p[0] = 0x1F;
         p[1] = 0x28;
         p[2] = 0x4A;
-        Put16(p + 3, f + 3);
+        Put16(p + 3, static_cast<unsigned>(f + 3));
         Put16(p + 5, static_cast<unsigned>(widthDots));
         p[7] = static_cast<unsigned char>(n);
-        p += 8 + f;
     }
-    if (p - out != sum) {
-        std::free(out);
-        return nullptr;
-    }
-    if (size) *size = static_cast<int>(sum);
-    return out;
+    if (size) *size = static_cast<int>(stream.size);
+    return stream.Release();
 }

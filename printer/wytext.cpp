@@ -2,9 +2,22 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// glibc's iconv writes a wide value beyond the last code point (up to 0x7FFFFFFF) as a
+// five- or six-byte sequence that is no UTF-8 at all; surrogates are no characters either.
+bool IsCharacter(wchar_t unit) {
+    const std::uint32_t v = static_cast<std::uint32_t>(unit);
+    return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
+}
+
+}  // namespace
 
 char* WyText_ConvertWide(const wchar_t* text, const char* tocode) {
     if (!text || !tocode) return nullptr;
@@ -28,9 +41,12 @@ char* WyText_ConvertWide(const wchar_t* text, const char* tocode) {
     // terminator, even for a wide value whose UTF-8 form runs to five or six bytes.
     std::size_t outLeft = outputBytes - 1;
     char* result = nullptr;
-    if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
+    // Refused as iconv refuses a character that the encoding cannot hold, whatever the
+    // encoding.
+    const bool characters = std::all_of(text, text + units, IsCharacter);
+    if (!characters || iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
         std::printf("iconv failed to convert str from %s to %s. errno %d\r\n", "WCHAR_T", tocode,
-                    errno);
+                    characters ? errno : EILSEQ);
     } else if (inLeft != 0) {
         std::printf("iconv incomplete convert str from %s to %s. srcbyteslen:%d inbytesleft: %d",
                     "WCHAR_T", tocode, static_cast<int>(sourceBytes), static_cast<int>(inLeft));

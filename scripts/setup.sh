@@ -8,6 +8,7 @@ WY_PACKAGES=(
   libcups2-dev cups cups-client cups-daemon
   fonts-arphic-uming
   iproute2 util-linux
+  xvfb
 )
 
 wy_install_packages() {

@@ -31,9 +31,10 @@ bool WyUsbBaseOnVidPidIO_win::FindDevicePath(int vid, int pid, char* path, int p
     if (enumerator.Enumerate(list, sizeof list, nullptr) == 0 || list[0] == '\0') return false;
     for (const char* name = list; *name; name += std::strlen(name) + 1) {
         if (!std::strstr(name, vidText) || !std::strstr(name, pidText)) continue;
-        if (pathSize <= 0) return false;
-        std::strncpy(path, name, static_cast<size_t>(pathSize) - 1);
-        path[pathSize - 1] = '\0';
+        // A cut path would name another device, or none.
+        const std::size_t length = std::strlen(name);
+        if (pathSize <= 0 || length >= static_cast<std::size_t>(pathSize)) return false;
+        std::memcpy(path, name, length + 1);
         return true;
     }
     return false;

@@ -201,12 +201,15 @@ private slots:
         clickItem(ui.listWidgetDetailTest, itemNamed(ui.listWidgetDetailTest, "Beep"));
         QCOMPARE(trace.events, QStringList({"EndJob"}));
 
-        // The sample tickets are listed and, for now, send nothing.
+        // The sample tickets are listed; the first, the shop receipt, prints after the beep.
         clickItem(ui.listWidgetFunctionTest, itemNamed(ui.listWidgetFunctionTest, "PrintTicket"));
         QCOMPARE(ui.listWidgetDetailTest->count(), 6);
         clickItem(ui.listWidgetDetailTest, ui.listWidgetDetailTest->item(0));
+        QCOMPARE(trace.events, QStringList({"EndJob", "EndJob"}));
 
-        QCOMPARE(hexOf(closeAndRead(w, "normal.bin")), QString("1B 42 03 03"));
+        const QByteArray printed = closeAndRead(w, "normal.bin");
+        QVERIFY2(printed.startsWith(QByteArray::fromHex("1B4203031B40") + "123xxstreet"), qPrintable(hexOf(printed)));
+        QVERIFY(printed.endsWith(QByteArray::fromHex("1B420105")));
     }
 
     // No category of the catalogue has one item; one that had would run its test on the

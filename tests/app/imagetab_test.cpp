@@ -10,41 +10,23 @@
 
 #include "apptest.h"
 #include "imagepreparation.h"
+#include "jobtrace.h"
+#include "texthelpers.h"
 #include "ui_widget.h"
 #include "widget.h"
 #include "wyprinter.h"
 
 namespace {
 
-// Records the file dialog's arguments as well.
-class ImageDialogHook : public RecordingDialogHook {
-public:
-    QString caption;
-    QString filter;
-    QString fileName(FileDialogKind kind, QWidget* parent, const QString& c, const QString& d,
-                     const QString& f) override {
-        caption = c;
-        filter = f;
-        return RecordingDialogHook::fileName(kind, parent, c, d, f);
-    }
-};
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // What the SDK sends for gray pixels, on a file port of its own.
-QByteArray sdkBytes(const QString& path, const std::function<void(void*)>& calls) {
-    void* h = WyPort_OpenFile(QFile::encodeName(path).constData());
-    if (!h) return "cannot open " + path.toUtf8();
-    calls(h);
-    WyPort_Close(h);
-    return readAll(path);
+QByteArray sdkBytes(const std::function<void(void*)>& calls) {
+    FilePort port;
+    calls(port.handle());
+    return port.output();
 }
 
-QByteArray rasterJob(const QString& path, const QImage& gray, int binarization, int form) {
-    return sdkBytes(path, [&](void* h) {
+QByteArray rasterJob(const QImage& gray, int binarization, int form) {
+    return sdkBytes([&](void* h) {
         WyPos_PrintImage(h, gray.constBits(), static_cast<int>(gray.sizeInBytes()), gray.width(),
                          gray.height(), gray.bytesPerLine(), WyPixelFormatGray8, binarization, form);
         WyPos_FeedLines(h, 3);
@@ -52,8 +34,8 @@ QByteArray rasterJob(const QString& path, const QImage& gray, int binarization, 
     });
 }
 
-QByteArray labelJob(const QString& path, const QImage& gray, int binarization) {
-    return sdkBytes(path, [&](void* h) {
+QByteArray labelJob(const QImage& gray, int binarization) {
+    return sdkBytes([&](void* h) {
         WyLabel_PageBegin(h, 0, 0, gray.width(), gray.height(), 0);
         WyLabel_DrawImage(h, 0, 0, gray.constBits(), static_cast<int>(gray.sizeInBytes()),
                           gray.width(), gray.height(), gray.bytesPerLine(), WyPixelFormatGray8,
@@ -93,16 +75,17 @@ class ImageTabTest : public QObject {
     }
 
     // Opens a fresh file port through the window, runs the print button, closes the port
-    // and returns what reached the file.
-    QByteArray printThroughWindow(Widget& w) {
+    // and returns what reached the file. events: what the job showed and whether it ended.
+    QByteArray printThroughWindow(Widget& w, QStringList* events = nullptr) {
         Ui::Widget& ui = WidgetProbe::ui(w);
         const QString path = nextFile();
-        ui.rbFile->setChecked(true);
-        ui.lineEditFileName->setText(path);
+        chooseFilePort(w, path);
         if (!openThroughWindow(w) || !WidgetProbe::printer(w)) return "not opened";
+        JobTrace trace;
         ui.btnPrintImage->click();
+        if (events) *events = trace.events;
         ui.btnClosePort->click();
-        return readAll(path);
+        return readFileBytes(path);
     }
 
 private slots:
@@ -113,7 +96,7 @@ private slots:
     }
 
     void choosingAPictureProposesItsSizeUpTo384Wide() {
-        ImageDialogHook dialogs;
+        RecordingDialogHook dialogs;
         Widget w;
         Ui::Widget& ui = WidgetProbe::ui(w);
         struct Case {
@@ -130,8 +113,12 @@ private slots:
             QCOMPARE(ui.lineEditImagePrintWidth->text(), QString(c.shownWidth));
             QCOMPARE(ui.lineEditImagePrintHeight->text(), QString(c.shownHeight));
         }
-        QCOMPARE(dialogs.caption, QString("Select Image"));
-        QCOMPARE(dialogs.filter, QString("Image File(*.bmp *.jpg *.png)"));
+        const RecordingDialogHook::FileRequest& asked = dialogs.fileRequests.last();
+        QCOMPARE(asked.kind, FileDialogKind::Open);
+        QCOMPARE(asked.parent, static_cast<QWidget*>(&w));
+        QCOMPARE(asked.caption, QString("Select Image"));
+        QCOMPARE(asked.directory, QString());
+        QCOMPARE(asked.filter, QString("Image File(*.bmp *.jpg *.png)"));
 
         // A file that is no picture: its path, and a size of 0 x 0.
         dialogs.fileAnswer = nextFile(".png");
@@ -181,10 +168,10 @@ private slots:
     }
 
     void defaultPictureIsThresholdedIntoBandsOf24Rows() {
-        RecordingDialogHook dialogs;
         Widget w;
-        const QByteArray sent = printThroughWindow(w);
-        QVERIFY(dialogs.messages.isEmpty());
+        QStringList events;
+        const QByteArray sent = printThroughWindow(w, &events);
+        QCOMPARE(events, QStringList({"EndJob"}));
 
         const QImage picture(":/RasterImage/blackwhite.png");
         QCOMPARE(picture.size(), QSize(384, 558));
@@ -212,7 +199,6 @@ private slots:
     }
 
     void everyFormSendsWhatTheSdkMakesOfTheGrayRows() {
-        RecordingDialogHook dialogs;
         Widget w;
         Ui::Widget& ui = WidgetProbe::ui(w);
         const QImage gray = stripedGray(10, 30);
@@ -224,15 +210,15 @@ private slots:
             ui.cbxImageBinarizationMethod->setCurrentIndex(binarization);
             for (int form : {WyRasterKindStandard, WyRasterKindCompress1, WyRasterKindCompress2}) {
                 ui.cbxImageCmdConversionMethod->setCurrentIndex(form);
-                const QByteArray sent = printThroughWindow(w);
+                QStringList events;
+                const QByteArray sent = printThroughWindow(w, &events);
                 QVERIFY(!sent.isEmpty());
-                QCOMPARE(sent.toHex(' '), rasterJob(nextFile(), gray, binarization, form).toHex(' '));
+                QCOMPARE(hexOf(sent), hexOf(rasterJob(gray, binarization, form)));
+                QCOMPARE(events, QStringList({"EndJob"}));
             }
             ui.cbxImageCmdConversionMethod->setCurrentIndex(3);
-            const QByteArray label = printThroughWindow(w);
-            QCOMPARE(label.toHex(' '), labelJob(nextFile(), gray, binarization).toHex(' '));
+            QCOMPARE(hexOf(printThroughWindow(w)), hexOf(labelJob(gray, binarization)));
         }
-        QVERIFY(dialogs.messages.isEmpty());
     }
 
     void labelFormPrintsAPageThePictureSize() {
@@ -244,10 +230,10 @@ private slots:
         ui.lineEditImagePrintWidth->setText("16");
         ui.lineEditImagePrintHeight->setText("2");
         ui.cbxImageCmdConversionMethod->setCurrentIndex(3);
-        QCOMPARE(printThroughWindow(w).toHex(' '),
-                 QByteArray("1a 5b 01 00 00 00 00 10 00 02 00 00 "
-                            "1a 21 01 00 00 00 00 10 00 02 00 00 00 ff ff ff ff "
-                            "1a 5d 00 1a 4f 01 01 1b 42 01 03"));
+        QCOMPARE(hexOf(printThroughWindow(w)),
+                 QString("1A 5B 01 00 00 00 00 10 00 02 00 00 "
+                         "1A 21 01 00 00 00 00 10 00 02 00 00 00 FF FF FF FF "
+                         "1A 5D 00 1A 4F 01 01 1B 42 01 03"));
     }
 
     void scaledAndTransparentPicturesPrintAsPrepared() {
@@ -259,7 +245,7 @@ private slots:
         ui.lineEditImageFile->setText(savedPicture(clear));
         ui.lineEditImagePrintWidth->setText("8");
         ui.lineEditImagePrintHeight->setText("1");
-        QCOMPARE(printThroughWindow(w).toHex(' '), QByteArray("1d 76 30 00 01 00 01 00 00 1b 64 03 1b 42 01 03"));
+        QCOMPARE(hexOf(printThroughWindow(w)), QString("1D 76 30 00 01 00 01 00 00 1B 64 03 1B 42 01 03"));
 
         // A picture scaled to the size typed in.
         const QImage striped = stripedGray(10, 30);
@@ -267,44 +253,46 @@ private slots:
         ui.lineEditImagePrintWidth->setText("25");
         ui.lineEditImagePrintHeight->setText("7");
         const QImage scaled = striped.scaled(25, 7, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        QCOMPARE(printThroughWindow(w).toHex(' '),
-                 rasterJob(nextFile(), scaled, WyBinarizationThresholding, WyRasterKindStandard).toHex(' '));
+        QCOMPARE(hexOf(printThroughWindow(w)),
+                 hexOf(rasterJob(scaled, WyBinarizationThresholding, WyRasterKindStandard)));
     }
 
+    // Such a job ends silently: nothing sent, no box, and no end of job either.
     void sizesThatAreNotPositiveAndPicturesThatDoNotLoadSendNothing() {
-        RecordingDialogHook dialogs;
         Widget w;
         Ui::Widget& ui = WidgetProbe::ui(w);
+        QStringList events;
         for (const char* width : {"0", "-5", "abc", ""}) {
             ui.lineEditImagePrintWidth->setText(width);
-            QCOMPARE(printThroughWindow(w), QByteArray());
+            QCOMPARE(printThroughWindow(w, &events), QByteArray());
+            QCOMPARE(events, QStringList());
         }
         ui.lineEditImagePrintWidth->setText("384");
         ui.lineEditImagePrintHeight->setText("abc");
-        QCOMPARE(printThroughWindow(w), QByteArray());
+        QCOMPARE(printThroughWindow(w, &events), QByteArray());
+        QCOMPARE(events, QStringList());
         ui.lineEditImagePrintHeight->setText("558");
         ui.lineEditImageFile->setText(temp.filePath("missing.png"));
-        QCOMPARE(printThroughWindow(w), QByteArray());
-        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(printThroughWindow(w, &events), QByteArray());
+        QCOMPARE(events, QStringList());
     }
 
     void failedBeepOrNoFormShowsTheWarning() {
-        RecordingDialogHook dialogs;
         Widget w;
         Ui::Widget& ui = WidgetProbe::ui(w);
         // No port open: the SDK refuses the null handle.
         QCOMPARE(WidgetProbe::printer(w), nullptr);
-        ui.btnPrintImage->click();
-        QCOMPARE(dialogs.messages.size(), 1);
-        QCOMPARE(dialogs.messages[0].icon, QMessageBox::Warning);
-        QCOMPARE(dialogs.messages[0].title, QString("Warning"));
-        QCOMPARE(dialogs.messages[0].text, QString("Write failed"));
-
+        {
+            JobTrace trace;
+            ui.btnPrintImage->click();
+            QCOMPARE(trace.events, failedJob());
+            QCOMPARE(trace.messages[0].icon, QMessageBox::Warning);
+        }
         // No form selected: nothing is sent, and the job counts as failed.
         ui.cbxImageCmdConversionMethod->setCurrentIndex(-1);
-        QCOMPARE(printThroughWindow(w), QByteArray());
-        QCOMPARE(dialogs.messages.size(), 2);
-        QCOMPARE(dialogs.messages[1].text, QString("Write failed"));
+        QStringList events;
+        QCOMPARE(printThroughWindow(w, &events), QByteArray());
+        QCOMPARE(events, failedJob());
     }
 };
 

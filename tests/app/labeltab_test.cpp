@@ -9,6 +9,7 @@
 
 #include "apptest.h"
 #include "code128.h"
+#include "texthelpers.h"
 #include "ui_widget.h"
 #include "widget.h"
 
@@ -40,12 +41,6 @@ std::vector<int> steps(int first, int step, int count) {
     return xs;
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-    return file.readAll();
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Fields)
@@ -61,8 +56,7 @@ class LabelTabTest : public QObject {
     QByteArray printThroughFilePort(Widget& w, const Fields& f) {
         Ui::Widget& ui = WidgetProbe::ui(w);
         const QString path = temp.filePath(QString("label%1.bin").arg(++files));
-        ui.rbFile->setChecked(true);
-        ui.lineEditFileName->setText(path);
+        chooseFilePort(w, path);
         if (!openThroughWindow(w) || !WidgetProbe::printer(w)) return "<not opened>";
         ui.lineEditBarcodeLabelTabPaperWidth->setText(f.width);
         ui.lineEditBarcodeLabelTabPaperHeight->setText(f.height);
@@ -72,7 +66,9 @@ class LabelTabTest : public QObject {
         ui.lineEditBarcodeLabelTabBarcodeCount->setText(f.copies);
         ui.btnBarcodeLabelTabPrintBarcode->click();
         ui.btnClosePort->click();
-        return fileBytes(path);
+        bool read = false;
+        const QByteArray bytes = readFileBytes(path, &read);
+        return read ? bytes : "<missing>";
     }
 
 private slots:

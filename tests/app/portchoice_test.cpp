@@ -14,6 +14,7 @@
 #include "portlists.h"
 #include "ui_widget.h"
 #include "widget.h"
+#include "worker.h"
 #include "wyprinter.h"
 
 Q_DECLARE_METATYPE(QVector<wchar_t>)
@@ -110,15 +111,12 @@ private slots:
                  ui.cbxUsbPort->clear();
              },
              [](WyIOPortConfiguration& r) { r.portType = WyPortKindUsb; }},
-            {"USB path longer than its field is cut",
+            {"USB path longer than its field is refused: nothing to open",
              [&](Ui::Widget& ui) {
                  ui.rbUsb->setChecked(true);
                  ui.cbxUsbPort->setEditText(longPath);
              },
-             [](WyIOPortConfiguration& r) {
-                 r.portType = WyPortKindUsb;
-                 std::memset(r.usbPortName, 'x', sizeof r.usbPortName - 1);
-             }},
+             [](WyIOPortConfiguration&) {}},
             {"LPT",
              [](Ui::Widget& ui) {
                  ui.rbLpt->setChecked(true);
@@ -246,6 +244,66 @@ private slots:
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(out.readAll(), QByteArray("\x1B\x40"));
         w.close();
+    }
+
+    // A file name one byte too long for its field was once cut to the field and opened
+    // the shorter name, truncating a file that happened to be there. It opens nothing now;
+    // a name that just fits opens as typed.
+    void fileNameLongerThanItsFieldOpensNothing() {
+        const int field = int(sizeof WyIOPortConfiguration().fileName);
+        QString dir = temp.filePath(QString(200, 'd'));
+        QVERIFY(QDir().mkpath(dir));
+        const QString fits = dir + "/" + QString(field - 1 - dir.size() - 1, 'f');
+        QCOMPARE(fits.toLocal8Bit().size(), field - 1);
+        QFile existing(fits);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("keep me");
+        existing.close();
+        const QString tooLong = fits + "-and-twelve";
+
+        RecordingDialogHook dialogs;
+        Widget w;
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        ui.rbFile->setChecked(true);
+        for (const QString& name : {tooLong, fits + "-"}) {
+            ui.lineEditFileName->setText(name);
+            QVERIFY(openThroughWindow(w));
+            QCOMPARE(WidgetProbe::printer(w), nullptr);
+            QVERIFY(isClosedState(ui));
+            QVERIFY(!QFile::exists(name));
+            QFile kept(fits);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("keep me"));
+        }
+        QVERIFY(dialogs.messages.isEmpty());
+
+        ui.lineEditFileName->setText(fits);
+        QVERIFY(openThroughWindow(w));
+        QVERIFY(WidgetProbe::printer(w));
+        QCOMPARE(WyPort_Write(WidgetProbe::printer(w), "new", 3, 1000), 3);
+        ui.btnClosePort->click();
+        QFile replaced(fits);
+        QVERIFY(replaced.open(QIODevice::ReadOnly));
+        QCOMPARE(replaced.readAll(), QByteArray("new"));
+        w.close();
+    }
+
+    // The worker reads each text only within its field: one that fills its field without
+    // an end would run on into the fields after it, so nothing is opened for it.
+    void workerOpensNoTextWithoutItsEnd() {
+        WyIOPortConfiguration record = zeroRecord();
+        record.portType = WyPortKindFile;
+        const QByteArray dir = temp.filePath(QString(100, 'w')).toLocal8Bit();
+        QVERIFY(QDir().mkpath(QString::fromLocal8Bit(dir)));
+        QByteArray path = dir + "/";
+        path += QByteArray(int(sizeof record.fileName) - path.size(), 'u');
+        std::memcpy(record.fileName, path.constData(), sizeof record.fileName);
+        Worker worker;
+        QSignalSpy finished(&worker, &Worker::doOpenPortFinished);
+        worker.doOpenPort(record);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(0).value<void*>(), nullptr);
+        QCOMPARE(QDir(QString::fromLocal8Bit(dir)).entryList(QDir::Files), QStringList());
     }
 
     void failedOpenLeavesTheWindowEnabledWithoutAMessage() {

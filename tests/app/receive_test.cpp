@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <random>
 #include <string>
 #include <thread>
 
@@ -127,6 +128,45 @@ private slots:
         // No window, nothing emitted.
         portReadCallback("x", 1, nullptr);
         portClosedCallback(nullptr);
+        w.close();
+    }
+
+    // Chunk after chunk the box holds exactly the formatting of every chunk, one after
+    // the other, in hex and in text; none of it can be undone, and the view stays on the
+    // newest bytes.
+    void manyChunksKeepTheirFormattingAndTheViewFollows() {
+        APP_REQUIRE_PRIVATE_NETWORK();
+        Widget w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        QPlainTextEdit* box = ui.plainTextEditRecvCmd;
+        std::mt19937 gen(3);
+        const char textBytes[] = "abc \t\r\n\xC3\xA9\0xyz";
+        // Each chunk's text as the box shows it on its own (a line end written as CR LF
+        // becomes one, a CR at the end of a chunk one of its own), one after the other.
+        QPlainTextEdit shown;
+        QString expected;
+        auto add = [&](const QString& text) {
+            shown.setPlainText(text);
+            expected += shown.toPlainText();
+        };
+        for (bool hex : {true, false, true}) {
+            (hex ? ui.radioButtonHexRecv : ui.radioButtonAsciiRecv)->setChecked(true);
+            for (int i = 0; i < 1500; ++i) {
+                QByteArray chunk(1 + int(gen() % 130), '\0');
+                for (char& c : chunk) c = hex ? char(gen()) : textBytes[gen() % (sizeof textBytes - 1)];
+                emit w.signalForBytesReadedEvent(chunk);
+                const int end = chunk.indexOf('\0');
+                add(hex ? hexDump(chunk) : QString::fromLocal8Bit(chunk.constData(), end < 0 ? chunk.size() : end));
+            }
+        }
+        QCOMPARE(box->toPlainText(), expected);
+        QVERIFY(!box->document()->isUndoAvailable());
+        QVERIFY(!box->document()->isRedoAvailable());
+        QScrollBar* bar = box->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
         w.close();
     }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "devicetest.h"
 #include "win/wyenumerators_win.h"
@@ -111,8 +113,14 @@ TEST(UsbVidPidPortTest, PathSearchSeesOnlyTheFirstThousandBytesOfPaths) {
     EXPECT_TRUE(port.FindDevicePath(0x1111, 0x0001, path, sizeof path));
     EXPECT_FALSE(port.FindDevicePath(0x2222, 0x0002, path, sizeof path));
 
+    // A path that does not fit is not found: cut, it would name another device or none.
     char shortPath[21];
     std::memset(shortPath, '#', sizeof shortPath);
-    EXPECT_TRUE(port.FindDevicePath(0x1111, 0x0001, shortPath, sizeof shortPath));
-    EXPECT_STREQ(shortPath, "\\\\?\\usb#vid_1111&pid");  // cut to the size less one
+    EXPECT_FALSE(port.FindDevicePath(0x1111, 0x0001, shortPath, sizeof shortPath));
+    EXPECT_EQ(std::string(shortPath, sizeof shortPath), std::string(sizeof shortPath, '#'));
+    const std::string found = path;
+    std::vector<char> exact(found.size() + 1, '#');
+    EXPECT_TRUE(port.FindDevicePath(0x1111, 0x0001, exact.data(), static_cast<int>(exact.size())));
+    EXPECT_EQ(std::string(exact.data()), found);
+    EXPECT_FALSE(port.FindDevicePath(0x1111, 0x0001, exact.data(), static_cast<int>(found.size())));
 }

@@ -1,7 +1,9 @@
 // Conversion of caller pixels to the printers' 1-bit raster.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "wyprinter.h"
 #include "wytest.h"
 
+using wytest::Digest;
 using wytest::Hex;
 
 namespace {
@@ -319,4 +322,114 @@ TEST(WyImageTest, FillPaddingSetsOrClearsTheBitsFromAColumn) {
         EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(out.get()), 6)), c.out);
     }
     EXPECT_EQ(in, wytest::Bytes({0x5A, 0x5A, 0x5A, 0xA5, 0xA5, 0xA5})) << "the input is not changed";
+}
+
+namespace {
+
+// The conversion rules one pixel at a time: the gray value, then the dot of each method.
+unsigned char ReferenceGray(const unsigned char* p, const Layout& l) {
+    double g = 0.587 * p[l.g] + 0.299 * p[l.r];
+    g = g + 0.114 * p[l.b];
+    return static_cast<unsigned char>(g);
+}
+
+std::string ReferenceDots(const std::vector<unsigned char>& gray, int width, int height,
+                          int binarization) {
+    double sum = 0;
+    for (unsigned char v : gray) sum += v;
+    const double mean = sum / width / height;
+    const int rowBytes = (width + 7) / 8;
+    std::string out(static_cast<size_t>(rowBytes) * height, '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char v = gray[static_cast<size_t>(y) * width + x];
+            const bool black = binarization == WyBinarizationDithering
+                                   ? v <= WyDitherMatrix[y % 16][x % 16]
+                                   : v < mean || (v == mean && v < 128);
+            if (black) out[y * rowBytes + x / 8] |= static_cast<char>(0x80 >> (x % 8));
+        }
+    return out;
+}
+
+// Pseudo-random pixels with runs of equal values and both ends of the range, in rows
+// padded to stride with bytes the conversion must not read into the image.
+std::vector<unsigned char> NoisyPixels(int stride, int height, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::vector<unsigned char> px(static_cast<size_t>(stride) * height);
+    unsigned char v = 0;
+    for (unsigned char& b : px) {
+        const unsigned r = gen();
+        if (r % 5 != 0) v = static_cast<unsigned char>((r >> 8) % 7 == 0 ? ((r >> 16) & 1) * 255 : r >> 16);
+        b = v;
+    }
+    return px;
+}
+
+}  // namespace
+
+// Widths on either side of the byte and of the matrix's 16 columns, heights past its 16
+// rows, rows with bytes beyond the image: every format with both methods gives the dots
+// the rules give pixel by pixel.
+TEST(WyImageTest, EveryShapeAndFormatGivesTheDotsOfThePixelRules) {
+    const int widths[] = {1, 7, 8, 9, 15, 16, 17, 31, 33, 63, 65, 100, 577};
+    const int height = 19;
+    for (int binarization : {WyBinarizationDithering, WyBinarizationThresholding}) {
+        for (int width : widths) {
+            SCOPED_TRACE("binarization " + std::to_string(binarization) + ", width " +
+                         std::to_string(width));
+            {
+                SCOPED_TRACE("gray");
+                const int stride = width + 3;
+                const std::vector<unsigned char> px = NoisyPixels(stride, height, width);
+                std::vector<unsigned char> gray;
+                for (int y = 0; y < height; ++y)
+                    gray.insert(gray.end(), px.begin() + y * stride, px.begin() + y * stride + width);
+                Converted c = ToMono(px, width, height, stride, WyPixelFormatGray8, binarization);
+                ASSERT_TRUE(c.ok);
+                EXPECT_EQ(c.rowBytes, (width + 7) / 8);
+                EXPECT_TRUE(c.bits == ReferenceDots(gray, width, height, binarization));
+            }
+            for (const Layout& l : kColourLayouts) {
+                SCOPED_TRACE("format " + std::to_string(l.format));
+                const int stride = width * l.bytesPerPixel + 2;
+                const std::vector<unsigned char> px = NoisyPixels(stride, height, width * 10 + l.format);
+                std::vector<unsigned char> gray;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        gray.push_back(ReferenceGray(&px[y * stride + x * l.bytesPerPixel], l));
+                Converted c = ToMono(px, width, height, stride, l.format, binarization);
+                ASSERT_TRUE(c.ok);
+                EXPECT_TRUE(c.bits == ReferenceDots(gray, width, height, binarization));
+            }
+        }
+    }
+}
+
+// A receipt-sized page in each method and a colour picture, pinned byte for byte.
+TEST(WyImageTest, LargeImagesKeepTheirExactDots) {
+    const int width = 576, height = 2000;
+    const std::vector<unsigned char> page = NoisyPixels(width, height, 576);
+    const std::vector<unsigned char> photo = NoisyPixels(width * 4, 300, 4);
+    struct Case {
+        const char* name;
+        const std::vector<unsigned char>& pixels;
+        int height, stride, format, binarization;
+        std::uint64_t digest;
+    } cases[] = {
+        {"gray page dithered", page, height, width, WyPixelFormatGray8, WyBinarizationDithering,
+         10268603335190560775ull},
+        {"gray page thresholded", page, height, width, WyPixelFormatGray8,
+         WyBinarizationThresholding, 10183340294861898943ull},
+        {"BGRA picture dithered", photo, 300, width * 4, WyPixelFormatBgra32,
+         WyBinarizationDithering, 3479801737559825979ull},
+        {"BGRA picture thresholded", photo, 300, width * 4, WyPixelFormatBgra32,
+         WyBinarizationThresholding, 17785886048583017444ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Converted r = ToMono(c.pixels, width, c.height, c.stride, c.format, c.binarization);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.size, 72 * c.height);
+        EXPECT_EQ(Digest(r.bits), c.digest);
+    }
 }

@@ -1,7 +1,9 @@
 // The receipt raster command forms: standard bands, run-length lines and JBIG bands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -19,6 +21,7 @@ extern "C" {
 #include <jbig85.h>
 }
 
+using wytest::Digest;
 using wytest::FilePrinter;
 using wytest::Hex;
 using wytest::ScriptedIO;
@@ -420,4 +423,70 @@ TEST(WyRasterTest, StreamGoesOutInOneWriteAndAShortWriteFails) {
               0);
     EXPECT_EQ(port.writes.size(), 2u) << "a short write is not retried";
     WyPort_Close(h);
+}
+
+namespace {
+
+void AppendCoded(unsigned char* start, size_t length, void* out) {
+    static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(start), length);
+}
+
+// The JBIG form built by calling JBIG-KIT's encoder directly: each band its own image
+// with the same options, the rows above its first rows white, behind the 8-byte header.
+std::string EncoderStream(const std::string& raster, int rowBytes, int rows) {
+    std::string stream;
+    const std::string white(rowBytes, '\0');
+    for (int row = 0; row < rows; row += 24) {
+        const int n = std::min(24, rows - row);
+        std::string coded;
+        jbg85_enc_state state;
+        jbg85_enc_init(&state, rowBytes * 8UL, n, AppendCoded, &coded);
+        jbg85_enc_options(&state, 0, 128, 127);
+        std::vector<unsigned char> band(raster.begin() + row * rowBytes, raster.begin() + (row + n) * rowBytes);
+        std::vector<unsigned char> above(white.begin(), white.end());
+        for (int i = 0; i < n; ++i) {
+            unsigned char* line = band.data() + i * rowBytes;
+            jbg85_enc_lineout(&state, line, i >= 1 ? line - rowBytes : above.data(),
+                              i >= 2 ? line - 2 * rowBytes : above.data());
+        }
+        const unsigned length = static_cast<unsigned>(coded.size()) + 3;
+        stream += wytest::Bytes({0x1F, 0x28, 0x4A, static_cast<int>(length & 0xFF),
+                                 static_cast<int>(length >> 8), (rowBytes * 8) & 0xFF,
+                                 (rowBytes * 8) >> 8, n});
+        stream += coded;
+    }
+    return stream;
+}
+
+}  // namespace
+
+// Byte for byte what the encoder itself makes of each band, for rasters of one row and one
+// byte up to the widest band the width field holds; the photo's stream is pinned as well.
+TEST(WyRasterTest, JbigFormIsTheEncodersOwnOutputForEachBand) {
+    struct Case {
+        const char* name;
+        std::string raster;
+        int rowBytes, rows;
+    } cases[] = {
+        {"one dot", std::string(1, '\x80'), 1, 1},
+        {"random 48 x 30", RandomRaster(48, 30, 7), 48, 30},
+        {"white 72 x 49", std::string(72 * 49, '\0'), 72, 49},
+        {"black 72 x 24", std::string(72 * 24, '\xFF'), 72, 24},
+        {"photo 576 x 300", PhotoRaster(576, 300), 72, 300},
+        {"random 8191 x 3", RandomRaster(8191, 3, 11), 8191, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int size = 0;
+        WyMallocBuffer stream(WyRaster_BuildCompressCmd2(c.rowBytes, c.rows, U(c.raster), 24, &size));
+        ASSERT_TRUE(stream);
+        const std::string out(reinterpret_cast<const char*>(stream.get()), size);
+        EXPECT_TRUE(out == EncoderStream(c.raster, c.rowBytes, c.rows));
+    }
+    int size = 0;
+    const std::string photo = PhotoRaster(576, 300);
+    WyMallocBuffer stream(WyRaster_BuildCompressCmd2(72, 300, U(photo), 24, &size));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(Digest(std::string(reinterpret_cast<const char*>(stream.get()), size)),
+              2117847613600876807ull);
 }

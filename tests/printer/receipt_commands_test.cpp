@@ -35,6 +35,10 @@ struct Row {
 const int kStarts[] = {0, 300};
 const int kEnds[] = {100, 383};
 const wchar_t kEmoji[] = {static_cast<wchar_t>(0x1F600), 0};
+const wchar_t kLastCodePoint[] = {L'A', static_cast<wchar_t>(0x10FFFF), 0};
+const wchar_t kBeyondUnicode[] = {L'A', static_cast<wchar_t>(0x110000), 0};
+const wchar_t kNegativeUnit[] = {L'A', static_cast<wchar_t>(-1), 0};
+const wchar_t kLoneSurrogate[] = {L'A', static_cast<wchar_t>(0xDC00), 0};
 
 std::string Repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
 
@@ -107,6 +111,10 @@ std::vector<Row> Rows() {
         ROW(WyPos_PrintQRCodeByVersion(h, 5, WyQrLevelQ, kEmoji), 1,
             Bytes({0x1D, 0x6B, 0x61, 0x05, 0x03, 0x04, 0x00, 0xF0, 0x9F, 0x98, 0x80})),
         ROW(WyPos_PrintQRCodeByVersion(h, 5, WyQrLevelQ, nullptr), 0, ""),
+        ROW(WyPos_PrintQRCodeByVersion(h, 5, WyQrLevelQ, kLastCodePoint), 1,
+            Bytes({0x1D, 0x6B, 0x61, 0x05, 0x03, 0x05, 0x00, 0x41, 0xF4, 0x8F, 0xBF, 0xBF})),
+        ROW(WyPos_PrintQRCodeByVersion(h, 5, WyQrLevelQ, kBeyondUnicode), 0, ""),
+        ROW(WyPos_PrintQRCodeByVersion(h, 5, WyQrLevelQ, kLoneSurrogate), 0, ""),
         ROW(WyPos_PrintLineSegments(h, 2, kStarts, kEnds), 1,
             Bytes({0x1D, 0x27, 0x02, 0x00, 0x00, 0x64, 0x00, 0x2C, 0x01, 0x7F, 0x01})),
         ROW(WyPos_PrintLineSegments(h, 0, nullptr, nullptr), 1, Bytes({0x1D, 0x27, 0x00})),
@@ -145,6 +153,11 @@ std::vector<Row> Rows() {
         ROW(WyPos_PrintTextUtf8W(h, L"\u4E2D\n"), 1, Bytes({0xE4, 0xB8, 0xAD, 0x0A})),
         ROW(WyPos_PrintTextUtf8W(h, kEmoji), 1, Bytes({0xF0, 0x9F, 0x98, 0x80})),
         ROW(WyPos_PrintTextUtf8W(h, nullptr), 0, ""),
+        ROW(WyPos_PrintTextUtf8W(h, kLastCodePoint), 1, Bytes({0x41, 0xF4, 0x8F, 0xBF, 0xBF})),
+        ROW(WyPos_PrintTextUtf8W(h, kBeyondUnicode), 0, ""),
+        ROW(WyPos_PrintTextUtf8W(h, kNegativeUnit), 0, ""),
+        ROW(WyPos_PrintTextUtf8W(h, kLoneSurrogate), 0, ""),
+        ROW(WyPos_PrintTextGbkW(h, kBeyondUnicode), 0, ""),
         // Print speed, density and heating
         ROW(WyPos_SetPrintSpeed(h, 150), 1, Bytes({0x1F, 0x28, 0x73, 0x02, 0x00, 0x96, 0x00})),
         ROW(WyPos_SetPrintSpeed(h, 0x1FF), 1, Bytes({0x1F, 0x28, 0x73, 0x02, 0x00, 0xFF, 0x01})),

@@ -23,6 +23,9 @@ struct Case {
 
 const wchar_t kEmoji = static_cast<wchar_t>(0x1F600);     // one unit of a 32-bit wchar_t
 const wchar_t kLoneSurrogate = static_cast<wchar_t>(0xD800);
+const wchar_t kLowSurrogate = static_cast<wchar_t>(0xDFFF);
+const wchar_t kLastCodePoint = static_cast<wchar_t>(0x10FFFF);
+const wchar_t kBeyondUnicode = static_cast<wchar_t>(0x110000);
 
 std::vector<Case> Cases() {
     return {
@@ -36,6 +39,10 @@ std::vector<Case> Cases() {
         {"emoji to UTF-8", std::wstring(1, kEmoji), "UTF-8", true, Bytes({0xF0, 0x9F, 0x98, 0x80})},
         {"lone surrogate to GBK", std::wstring(1, kLoneSurrogate), "GBK", false, ""},
         {"lone surrogate to UTF-8", std::wstring(1, kLoneSurrogate), "UTF-8", false, ""},
+        {"low surrogate to UTF-8", std::wstring(1, kLowSurrogate), "UTF-8", false, ""},
+        {"U+10FFFF to UTF-8", std::wstring(1, kLastCodePoint), "UTF-8", true, Bytes({0xF4, 0x8F, 0xBF, 0xBF})},
+        {"beyond U+10FFFF to UTF-8", L"A" + std::wstring(1, kBeyondUnicode), "UTF-8", false, ""},
+        {"beyond U+10FFFF to GBK", L"A" + std::wstring(1, kBeyondUnicode), "GBK", false, ""},
         {"mixed text to GBK", L"A\u4E2D1", "GBK", true, Bytes({0x41, 0xD6, 0xD0, 0x31})},
     };
 }
@@ -88,7 +95,7 @@ TEST(TextConversionFailures, ResultIsAlwaysTerminatedEvenForOversizedWideValues)
     char* result = WyText_ConvertWide(oversized, "UTF-8");
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(out, "iconv failed to convert str from WCHAR_T to UTF-8. errno 7\r\n");
+    EXPECT_EQ(out, "iconv failed to convert str from WCHAR_T to UTF-8. errno 84\r\n");
     std::free(result);
 }
 

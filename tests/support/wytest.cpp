@@ -39,6 +39,12 @@ std::string Bytes(std::initializer_list<int> bytes) {
     return s;
 }
 
+std::uint64_t Digest(const std::string& bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
 std::string Hex(const std::string& bytes) {
     std::string s;
     char part[4];

@@ -35,6 +35,8 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 std::string Bytes(std::initializer_list<int> bytes);
 std::string Hex(const std::string& bytes);  // "1B 40 0A"
+// FNV-1a over bytes, to pin large outputs byte for byte.
+std::uint64_t Digest(const std::string& bytes);
 
 
 // Replaces the whole-second clock of the composite waits for the life of the object.
