@@ -3,6 +3,8 @@
 #ifndef WY_NETDISCOVERY_H
 #define WY_NETDISCOVERY_H
 
+#include <cstdint>
+
 #include "wyenumerator.h"
 #include "wysocketio.h"
 
@@ -30,6 +32,9 @@ private:
         char ip[300];
         char name[300];
     };
+    // The texts of an accepted reply; false for any other datagram.
+    static bool ParseReply(const unsigned char* datagram, int length, std::uint32_t address,
+                           Reply* reply);
     template <typename OnReply>
     void Exchange(int timeoutMs, const int* cancelFlag, OnReply onReply);  // on the opened port
 

@@ -3,15 +3,19 @@
 #include "kernel32.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,15 +32,49 @@ thread_local DWORD lastError = ERROR_SUCCESS;
 // otherwise this marker with the error code.
 constexpr ULONG_PTR kErrorStatus = 0xE0000000u;
 
+// An event's state, and a descriptor that is readable while it is signalled, so that a
+// wait for an operation can sleep in poll and still wake when the operation is completed
+// by another thread (a cancel, a purge, a close).
 class Event : public wyplatform::Object {
 public:
-    explicit Event(bool manual, bool initial) : manualReset(manual), signaled(initial) {}
+    Event(bool manual, bool initial)
+        : manualReset(manual), signaled(initial), fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (initial) Set(true);
+    }
+    ~Event() override {
+        if (fd >= 0) ::close(fd);
+    }
+    bool Ok() const { return fd >= 0; }
+    void Set(bool on) {
+        signaled.store(on);
+        std::uint64_t count = 1;
+        if (on) {
+            (void)!::write(fd, &count, sizeof count);
+        } else {
+            while (::read(fd, &count, sizeof count) > 0) {
+            }
+        }
+    }
+
     const bool manualReset;
     std::atomic<bool> signaled;
+    const int fd;
 };
 
 void SignalEvent(HANDLE handle, bool signaled = true) {
-    if (auto event = wyplatform::Find<Event>(handle)) event->signaled.store(signaled);
+    if (auto event = wyplatform::Find<Event>(handle)) event->Set(signaled);
+}
+
+// Waits up to waitMs (negative: no limit) until fd is ready for events or wake becomes
+// readable; either descriptor may be -1. A signal only shortens the wait: the caller looks
+// at its operation again and waits on with the time that remains. True when fd was ready.
+bool WaitForDevice(int fd, short events, int wake, int waitMs) {
+    pollfd set[2];
+    nfds_t count = 0;
+    if (fd >= 0) set[count++] = {fd, events, 0};
+    if (wake >= 0) set[count++] = {wake, POLLIN, 0};
+    if (count == 0 && waitMs < 0) waitMs = 1;  // nothing to wake on: look again soon
+    return ::poll(set, count, waitMs) > 0 && fd >= 0 && set[0].revents != 0;
 }
 
 void Publish(OVERLAPPED* overlapped, HANDLE event, DWORD error, DWORD bytes) {
@@ -60,6 +98,40 @@ DWORD TotalTimeout(DWORD multiplier, DWORD constant, DWORD length) {
 
 bool TimedOut(const wyplatform::PendingOperation& op, DWORD total) {
     return total != 0 && timeGetTime() - op.startMs >= total;
+}
+
+// The line's own total time-out of a pending operation, 0 for none.
+DWORD LineTimeout(const wyplatform::DeviceFile& device, const wyplatform::PendingOperation& op) {
+    if (!device.hasTimeouts) return 0;
+    const COMMTIMEOUTS& t = device.timeouts;
+    return op.isRead ? TotalTimeout(t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant, op.length)
+                     : TotalTimeout(t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant, op.length);
+}
+
+// What a wait for a pending operation watches: the device's descriptor for the direction
+// of the operation, and no longer than the line's time-out of the operation leaves.
+struct DeviceWait {
+    int fd = -1;
+    short events = 0;
+    int limitMs = -1;  // -1: none
+};
+
+DeviceWait WaitFor(const wyplatform::DeviceFile& device, const wyplatform::PendingOperation& op) {
+    DeviceWait w;
+    w.fd = device.fd;
+    w.events = op.isRead ? POLLIN : POLLOUT;
+    if (DWORD total = LineTimeout(device, op)) {
+        DWORD elapsed = timeGetTime() - op.startMs;
+        w.limitMs = elapsed >= total ? 0 : static_cast<int>(std::min<DWORD>(total - elapsed, INT_MAX));
+    }
+    return w;
+}
+
+// The shorter of two waits in milliseconds, -1 standing for none.
+int ShorterWait(int a, int b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return std::min(a, b);
 }
 
 // One step of a pending operation with the lock held. Returns true when it has ended,
@@ -90,10 +162,7 @@ bool Advance(wyplatform::DeviceFile& device, wyplatform::PendingOperation& op, D
             *error = wyplatform::ErrorFromErrno(errno);
             return true;
         }
-        if (ImmediateReads(device) ||
-            (device.hasTimeouts &&
-             TimedOut(op, TotalTimeout(device.timeouts.ReadTotalTimeoutMultiplier,
-                                       device.timeouts.ReadTotalTimeoutConstant, op.length)))) {
+        if (ImmediateReads(device) || TimedOut(op, LineTimeout(device, op))) {
             *error = ERROR_SUCCESS;
             return true;
         }
@@ -110,9 +179,7 @@ bool Advance(wyplatform::DeviceFile& device, wyplatform::PendingOperation& op, D
             *error = wyplatform::ErrorFromErrno(errno);
             return true;
         }
-        if (device.hasTimeouts &&
-            TimedOut(op, TotalTimeout(device.timeouts.WriteTotalTimeoutMultiplier,
-                                      device.timeouts.WriteTotalTimeoutConstant, op.length))) {
+        if (TimedOut(op, LineTimeout(device, op))) {
             *error = ERROR_SUCCESS;  // a serial write time-out ends the write with what went out
             return true;
         }
@@ -142,9 +209,11 @@ BOOL StartOperation(HANDLE handle, wyplatform::PendingOperation op, LPDWORD byte
         for (;;) {
             DWORD error = ERROR_SUCCESS;
             bool ended;
+            DeviceWait wait;
             {
                 std::lock_guard<std::mutex> lock(device->mutex);
                 ended = Advance(*device, op, &error);
+                if (!ended) wait = WaitFor(*device, op);
             }
             if (ended) {
                 if (bytes) *bytes = op.done;
@@ -152,7 +221,8 @@ BOOL StartOperation(HANDLE handle, wyplatform::PendingOperation op, LPDWORD byte
                 lastError = error;
                 return FALSE;
             }
-            Sleep(1);
+            // Nothing but a close wakes a plain call early, so it looks again now and then.
+            WaitForDevice(wait.fd, wait.events, -1, ShorterWait(wait.limitMs, 100));
         }
     }
     std::lock_guard<std::mutex> lock(device->mutex);
@@ -323,25 +393,58 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
 
 BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped,
                          LPDWORD lpNumberOfBytesTransferred, BOOL bWait) {
+    return GetOverlappedResultEx(hFile, lpOverlapped, lpNumberOfBytesTransferred,
+                                 bWait ? INFINITE : 0, FALSE);
+}
+
+BOOL GetOverlappedResultEx(HANDLE hFile, LPOVERLAPPED lpOverlapped,
+                           LPDWORD lpNumberOfBytesTransferred, DWORD dwMilliseconds, BOOL) {
+    const DWORD start = timeGetTime();
+    std::shared_ptr<Event> event = wyplatform::Find<Event>(lpOverlapped->hEvent);
+    bool deviceWoke = false;
     for (;;) {
         if (HasOverlappedIoCompleted(lpOverlapped))
             return CompletedResult(lpOverlapped, lpNumberOfBytesTransferred);
+        DeviceWait wait;
+        bool moved = false;
         if (auto device = wyplatform::Find<wyplatform::DeviceFile>(hFile)) {
             std::lock_guard<std::mutex> lock(device->mutex);
             for (size_t i = 0; i < device->pending.size(); ++i) {
-                if (device->pending[i].overlapped != lpOverlapped) continue;
+                wyplatform::PendingOperation& op = device->pending[i];
+                if (op.overlapped != lpOverlapped) continue;
+                const DWORD doneBefore = op.done;
                 DWORD error = ERROR_SUCCESS;
-                if (Advance(*device, device->pending[i], &error)) device->CompleteLocked(i, error);
+                if (Advance(*device, op, &error)) {
+                    device->CompleteLocked(i, error);
+                } else {
+                    moved = op.done != doneBefore;
+                    wait = WaitFor(*device, op);
+                }
                 break;
             }
         }
         if (HasOverlappedIoCompleted(lpOverlapped))
             return CompletedResult(lpOverlapped, lpNumberOfBytesTransferred);
-        if (!bWait) {
+        if (dwMilliseconds == 0) {
             lastError = ERROR_IO_INCOMPLETE;
             return FALSE;
         }
-        Sleep(1);
+        const DWORD elapsed = timeGetTime() - start;
+        if (dwMilliseconds != INFINITE && elapsed >= dwMilliseconds) {
+            lastError = WAIT_TIMEOUT;
+            return FALSE;
+        }
+        int waitMs = dwMilliseconds == INFINITE
+                         ? -1
+                         : static_cast<int>(std::min<DWORD>(dwMilliseconds - elapsed, INT_MAX));
+        waitMs = ShorterWait(waitMs, wait.limitMs);
+        if (deviceWoke && !moved) {
+            // The device said it was ready and then took nothing: rather than spin on that
+            // claim, wait a millisecond for the event alone.
+            wait.fd = -1;
+            waitMs = ShorterWait(waitMs, 1);
+        }
+        deviceWoke = WaitForDevice(wait.fd, wait.events, event ? event->fd : -1, waitMs);
     }
 }
 
@@ -377,7 +480,12 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState
         lastError = ERROR_NOT_SUPPORTED;  // named events are not part of the stand-in
         return nullptr;
     }
-    return wyplatform::AddObject(std::make_shared<Event>(bManualReset != FALSE, bInitialState != FALSE));
+    auto event = std::make_shared<Event>(bManualReset != FALSE, bInitialState != FALSE);
+    if (!event->Ok()) {
+        lastError = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    return wyplatform::AddObject(std::move(event));
 }
 
 namespace {
@@ -388,7 +496,7 @@ BOOL SetEventState(HANDLE hEvent, bool signaled) {
         lastError = ERROR_INVALID_HANDLE;
         return FALSE;
     }
-    event->signaled.store(signaled);
+    event->Set(signaled);
     return TRUE;
 }
 

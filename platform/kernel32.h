@@ -112,6 +112,7 @@ typedef struct _COMSTAT {
 #define ERROR_INSUFFICIENT_BUFFER 122
 #define ERROR_INVALID_NAME 123
 #define ERROR_INVALID_LEVEL 124
+#define WAIT_TIMEOUT 258
 #define ERROR_NO_MORE_ITEMS 259
 #define ERROR_OPERATION_ABORTED 995
 #define ERROR_IO_INCOMPLETE 996
@@ -151,6 +152,12 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped);
 BOOL GetOverlappedResult(HANDLE hFile, LPOVERLAPPED lpOverlapped,
                          LPDWORD lpNumberOfBytesTransferred, BOOL bWait);
+// Waits up to dwMilliseconds for the operation (0: only looks, as GetOverlappedResult
+// without waiting; INFINITE: until it ends). A wait that runs out fails with WAIT_TIMEOUT.
+// A cancel, a purge or a close on another thread ends the wait at once.
+BOOL GetOverlappedResultEx(HANDLE hFile, LPOVERLAPPED lpOverlapped,
+                           LPDWORD lpNumberOfBytesTransferred, DWORD dwMilliseconds,
+                           BOOL bAlertable);
 BOOL CancelIo(HANDLE hFile);
 BOOL CloseHandle(HANDLE hObject);
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,

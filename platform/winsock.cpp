@@ -10,9 +10,11 @@
 #include <strings.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -73,6 +75,40 @@ bool IsTimeoutOption(int level, int name) {
     return level == SOL_SOCKET && (name == SO_RCVTIMEO || name == SO_SNDTIMEO);
 }
 
+// Windows has no signals, so no socket call there ends because of one. Here a signal
+// ends a blocking call with EINTR, even under SA_RESTART when the socket has a time-out,
+// or cuts a send short; the calls below then go on waiting with what remains of the
+// socket's time-out and carry on from where they were stopped.
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left of the socket's send or receive time-out (option) counted from start:
+// -1 when the socket has none, 0 once it has run out.
+int TimeLeft(int fd, int option, Clock::time_point start) {
+    timeval tv;
+    socklen_t size = sizeof tv;
+    if (::getsockopt(fd, SOL_SOCKET, option, &tv, &size) != 0 || (tv.tv_sec == 0 && tv.tv_usec == 0))
+        return -1;
+    auto end = start + std::chrono::seconds(tv.tv_sec) + std::chrono::microseconds(tv.tv_usec);
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count();
+    if (left <= 0) return 0;
+    return static_cast<int>(std::min<long long>((left + 999) / 1000, INT_MAX));
+}
+
+// Waits until fd is ready for events within what remains of its time-out option. False
+// with errno EAGAIN, the time-out's own code, once the time is up.
+bool AwaitReady(int fd, short events, int option, Clock::time_point start) {
+    for (;;) {
+        int left = TimeLeft(fd, option, start);
+        if (left == 0) break;
+        pollfd p = {fd, events, 0};
+        int n = ::poll(&p, 1, left);
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return false;
+    }
+    errno = EAGAIN;
+    return false;
+}
+
 // One receive through recvmsg, so that a datagram cut short by the buffer shows.
 int Receive(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength) {
     if (length < 0 || (length > 0 && buffer == nullptr)) return Fail(EFAULT);
@@ -89,7 +125,16 @@ int Receive(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* 
         message.msg_name = from;
         message.msg_namelen = static_cast<socklen_t>(*fromLength);
     }
+    const Clock::time_point start = Clock::now();
     ssize_t n = ::recvmsg(Fd(s), &message, flags);
+    if (n < 0 && errno == EINTR) {
+        // Interrupted: wait for data with the time that remains, then take it at once (a
+        // readiness that another reader used up is waited out again).
+        do {
+            if (!AwaitReady(Fd(s), POLLIN, SO_RCVTIMEO, start)) return SOCKET_ERROR;
+            n = ::recvmsg(Fd(s), &message, flags | MSG_DONTWAIT);
+        } while (n < 0 && (errno == EAGAIN || errno == EINTR));
+    }
     if (n < 0) return SOCKET_ERROR;
     if (from != nullptr) *fromLength = static_cast<int>(message.msg_namelen);
     if (message.msg_flags & MSG_TRUNC) return Fail(EMSGSIZE);
@@ -194,13 +239,52 @@ int bind(SOCKET s, const sockaddr* name, int nameLength) {
 
 int connect(SOCKET s, const sockaddr* name, int nameLength) {
     if (nameLength < 0) return Fail(EFAULT);
-    return Result(::connect(Fd(s), name, static_cast<socklen_t>(nameLength)));
+    const Clock::time_point start = Clock::now();
+    if (::connect(Fd(s), name, static_cast<socklen_t>(nameLength)) == 0) return 0;
+    if (errno != EINTR) return SOCKET_ERROR;
+    // The connection goes on after the signal; its outcome comes within what remains of
+    // the time-out that bounds a connect (the send time-out).
+    if (!AwaitReady(Fd(s), POLLOUT, SO_SNDTIMEO, start)) {
+        if (errno == EAGAIN) errno = ETIMEDOUT;
+        return SOCKET_ERROR;
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(Fd(s), SOL_SOCKET, SO_ERROR, &error, &size) != 0) return SOCKET_ERROR;
+    return error == 0 ? 0 : Fail(error);
 }
+
+namespace {
+
+// A blocking send as Windows makes it: the whole block, unless the send time-out runs out
+// or the connection fails; then the bytes accepted so far, or the error when there are none.
+int SendBlock(SOCKET s, const char* data, int length, int flags, const sockaddr* to,
+              socklen_t toLength) {
+    flags |= MSG_NOSIGNAL;
+    const Clock::time_point start = Clock::now();
+    ssize_t n = ::sendto(Fd(s), static_cast<const void*>(data), static_cast<std::size_t>(length),
+                         flags, to, toLength);
+    if (n == length || (n < 0 && errno != EINTR)) return Result(n);
+    int sent = n > 0 ? static_cast<int>(n) : 0;
+    while (sent < length) {
+        // Cut short by a signal or by the time-out: go on with what remains of it.
+        if (!AwaitReady(Fd(s), POLLOUT, SO_SNDTIMEO, start)) break;
+        n = ::sendto(Fd(s), static_cast<const void*>(data + sent),
+                     static_cast<std::size_t>(length - sent), flags | MSG_DONTWAIT, to, toLength);
+        if (n > 0) {
+            sent += static_cast<int>(n);
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            break;
+        }
+    }
+    return sent > 0 ? sent : SOCKET_ERROR;
+}
+
+}  // namespace
 
 int send(SOCKET s, const char* data, int length, int flags) {
     if (length < 0) return Fail(EFAULT);
-    return Result(::send(Fd(s), static_cast<const void*>(data), static_cast<std::size_t>(length),
-                         flags | MSG_NOSIGNAL));
+    return SendBlock(s, data, length, flags, nullptr, 0);
 }
 
 int recv(SOCKET s, char* buffer, int length, int flags) {
@@ -209,8 +293,7 @@ int recv(SOCKET s, char* buffer, int length, int flags) {
 
 int sendto(SOCKET s, const char* data, int length, int flags, const sockaddr* to, int toLength) {
     if (length < 0 || toLength < 0) return Fail(EFAULT);
-    return Result(::sendto(Fd(s), static_cast<const void*>(data), static_cast<std::size_t>(length),
-                           flags | MSG_NOSIGNAL, to, static_cast<socklen_t>(toLength)));
+    return SendBlock(s, data, length, flags, to, static_cast<socklen_t>(toLength));
 }
 
 int recvfrom(SOCKET s, char* buffer, int length, int flags, sockaddr* from, int* fromLength) {

@@ -6,7 +6,8 @@
 // DWORD, the linger pair of u_short, buffer sizes read back as they were set), the
 // per-socket keep-alive control SIO_KEEPALIVE_VALS, WSAGetLastError with the WSAE codes,
 // sends that never raise SIGPIPE, a datagram larger than the buffer reported as
-// WSAEMSGSIZE, and gethostbyname answering from per-thread storage.
+// WSAEMSGSIZE, blocking calls that a signal does not end (a blocking send takes the whole
+// block), and gethostbyname answering from per-thread storage.
 #ifndef WY_PLATFORM_WINSOCK_H
 #define WY_PLATFORM_WINSOCK_H
 

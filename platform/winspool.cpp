@@ -7,8 +7,11 @@
 #include "winspool.h"
 
 #include <cups/cups.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -32,6 +35,7 @@ public:
     std::string title;
     int jobId = 0;  // 0 until the document's first bytes
     bool documentOpen = false;
+    bool documentFailed = false;  // a write lost bytes: the document cannot end well
     DWORD documentNumber = 0;
 };
 
@@ -40,8 +44,34 @@ BOOL Fail(DWORD error) {
     return FALSE;
 }
 
+// Every request to the server, and every write of a document, is bounded: a server that
+// takes the connection and never answers must not hold the caller (the window lists the
+// printers on its GUI thread) for the minutes libcups would wait by itself.
+constexpr int kServerTimeoutMs = 3000;
+
+int GiveUp(http_t*, void*) { return 0; }
+
 http_t* Connect() {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                kServerTimeoutMs, nullptr);
+    if (http) httpSetTimeout(http, kServerTimeoutMs / 1000.0, &GiveUp, nullptr);
+    return http;
+}
+
+// Whether the server still holds the connection of a document in progress: while the
+// document streams, the server sends nothing but an early error, and hangs up when it
+// stops.
+bool ConnectionAlive(http_t* http) {
+    struct pollfd p = {httpGetFd(http), POLLIN | POLLRDHUP, 0};
+    int ready;
+    do {
+        ready = ::poll(&p, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0) return false;
+    if (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) return false;
+    if (!(p.revents & POLLIN)) return true;
+    char byte;
+    return ::recv(p.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 // A queue name as the server accepts it: printable characters without the ones that
@@ -67,7 +97,13 @@ bool ListQueues(std::vector<QueueInfo>* queues) {
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   sizeof wanted / sizeof wanted[0], nullptr, wanted);
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    http_t* http = Connect();
+    if (!http) {
+        ippDelete(request);
+        return false;
+    }
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    httpClose(http);
     if (!response) return cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;  // no queues at all
     QueueInfo current;
     auto flush = [&] {
@@ -93,11 +129,35 @@ bool ListQueues(std::vector<QueueInfo>* queues) {
     return true;
 }
 
+// The server's own name of a queue (names match without regard to case), asked in one
+// bounded request: ERROR_INVALID_PRINTER_NAME when the server has no such queue.
+DWORD FindQueue(http_t* http, const char* name, std::string* found) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", name);
+    static const char* const wanted[] = {"printer-name"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr,
+                  wanted);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    if (!response) return ERROR_RPC_SERVER_UNAVAILABLE;
+    DWORD error = ERROR_INVALID_PRINTER_NAME;
+    ipp_attribute_t* attribute = ippFindAttribute(response, "printer-name", IPP_TAG_NAME);
+    if (ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE && attribute &&
+        ippGetString(attribute, 0, nullptr)) {
+        *found = ippGetString(attribute, 0, nullptr);
+        error = ERROR_SUCCESS;
+    }
+    ippDelete(response);
+    return error;
+}
+
 // Creates the document's job and starts its data stream, once the first bytes come. A
 // connection the server has dropped while the port was idle is made again.
 bool StartJob(Printer& printer) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt == 1 && httpReconnect2(printer.http, 30000, nullptr) != 0) return false;
+        if (attempt == 1 && httpReconnect2(printer.http, kServerTimeoutMs, nullptr) != 0) return false;
         int job = cupsCreateJob(printer.http, printer.name.c_str(), printer.title.c_str(), 0, nullptr);
         if (job <= 0) continue;
         if (cupsStartDocument(printer.http, printer.name.c_str(), job, printer.title.c_str(),
@@ -112,9 +172,24 @@ bool StartJob(Printer& printer) {
 
 bool EndDocument(Printer& printer) {
     printer.documentOpen = false;
-    if (printer.jobId == 0) return true;  // an empty document makes no job
+    bool failed = printer.documentFailed;
+    printer.documentFailed = false;
+    if (printer.jobId == 0) return !failed;  // an empty document makes no job
     printer.jobId = 0;
-    return cupsFinishDocument(printer.http, printer.name.c_str()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    return cupsFinishDocument(printer.http, printer.name.c_str()) <= IPP_STATUS_OK_EVENTS_COMPLETE &&
+           !failed;
+}
+
+// Streams bytes into the document's job. They go to the server at once, so that a server
+// that has gone shows at the write that meets it, not some writes later.
+bool WriteDocument(Printer& printer, const char* data, DWORD length) {
+    if (printer.jobId == 0) {
+        if (!StartJob(printer)) return false;
+    } else if (!ConnectionAlive(printer.http)) {
+        return false;
+    }
+    return cupsWriteRequestData(printer.http, data, length) == HTTP_STATUS_CONTINUE &&
+           httpFlushWrite(printer.http) >= 0;
 }
 
 std::shared_ptr<Printer> FindPrinter(HANDLE handle) {
@@ -171,10 +246,8 @@ BOOL OpenPrinterA(LPSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSA) {
     auto printer = std::make_shared<Printer>();
     printer->http = Connect();
     if (!printer->http) return Fail(ERROR_RPC_SERVER_UNAVAILABLE);
-    cups_dest_t* dest = cupsGetNamedDest(printer->http, pPrinterName, nullptr);
-    if (!dest) return Fail(ERROR_INVALID_PRINTER_NAME);
-    printer->name = dest->name;
-    cupsFreeDests(1, dest);
+    DWORD error = FindQueue(printer->http, pPrinterName, &printer->name);
+    if (error != ERROR_SUCCESS) return Fail(error);
     *phPrinter = wyplatform::AddObject(std::move(printer));
     return TRUE;
 }
@@ -203,6 +276,7 @@ DWORD StartDocPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
     printer->title = doc->pDocName ? doc->pDocName : "";
     printer->jobId = 0;
     printer->documentOpen = true;
+    printer->documentFailed = false;
     // The document's number on this handle stands for the job identifier, which the
     // server gives only once the job is created.
     return ++printer->documentNumber;
@@ -216,9 +290,11 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
     if (!printer->documentOpen) return Fail(ERROR_SPL_NO_STARTDOC);
     if (cbBuf == 0) return TRUE;
     if (!pBuf) return Fail(ERROR_INVALID_PARAMETER);
-    if (printer->jobId == 0 && !StartJob(*printer)) return Fail(ERROR_INVALID_PRINTER_STATE);
-    if (cupsWriteRequestData(printer->http, static_cast<const char*>(pBuf), cbBuf) != HTTP_STATUS_CONTINUE)
+    // Once bytes are lost the document is spoilt: later bytes would print without them.
+    if (printer->documentFailed || !WriteDocument(*printer, static_cast<const char*>(pBuf), cbBuf)) {
+        printer->documentFailed = true;
         return Fail(ERROR_GEN_FAILURE);
+    }
     if (pcWritten) *pcWritten = cbBuf;
     return TRUE;
 }

@@ -1,5 +1,6 @@
 #include "wyasyncfileio_win.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -54,7 +55,9 @@ void AsyncFileIOBase_win::OpenDevice(const char* path) {
 }
 
 int AsyncFileIOBase_win::RunOverlapped(bool isWrite, char* buffer, int length,
-                                       const std::function<bool(DWORD, int*)>& giveUp) {
+                                       const std::function<bool(DWORD*)>& keepWaiting,
+                                       bool* gaveUp) {
+    *gaveUp = false;
     if (length < 0) return WyIOResultFailed;
     const char* what = isWrite ? "Write" : "Read";
     DWORD bytes = 0;
@@ -82,21 +85,29 @@ int AsyncFileIOBase_win::RunOverlapped(bool isWrite, char* buffer, int length,
         result = WyIOResultFailed;
     } else {
         for (;;) {
-            if (giveUp(bytes, &result)) break;
-            if (GetOverlappedResult(handle.load(), &overlapped, &bytes, FALSE)) {
+            DWORD waitMs = 0;
+            if (!keepWaiting(&waitMs)) {
+                // What went out before the cancel counts: the record holds it once the
+                // cancelled operation has ended. An operation that ended on its own just
+                // before is no give-up.
+                CancelIo(handle.load());
+                *gaveUp = !GetOverlappedResult(handle.load(), &overlapped, &bytes, TRUE);
+                result = static_cast<int>(bytes);
+                break;
+            }
+            // The wait ends early when the operation ends, or when a cancel or a close on
+            // another thread ends it.
+            if (GetOverlappedResultEx(handle.load(), &overlapped, &bytes, waitMs, FALSE)) {
                 result = static_cast<int>(bytes);
                 break;
             }
             error = GetLastError();
-            if (error == ERROR_IO_INCOMPLETE) {
-                Sleep(1);
-                if (handle.load() == INVALID_HANDLE_VALUE) {
-                    DebugOutput("%s exit on closed\r\n", what);
-                    result = WyIOResultFailed;
-                    break;
-                }
-                continue;
+            if (handle.load() == INVALID_HANDLE_VALUE) {
+                DebugOutput("%s exit on closed\r\n", what);
+                result = WyIOResultFailed;
+                break;
             }
+            if (error == ERROR_IO_INCOMPLETE || error == WAIT_TIMEOUT) continue;
             DebugOutput("%s failed on error %d\r\n", what, static_cast<int>(error));
             result = WyIOResultFailed;
             break;
@@ -108,30 +119,38 @@ int AsyncFileIOBase_win::RunOverlapped(bool isWrite, char* buffer, int length,
 }
 
 int AsyncFileIOBase_win::WriteOnce(const char* data, int length, int timeoutMs) {
+    // The time-out is unsigned: -1 never passes.
+    const DWORD limit = static_cast<DWORD>(timeoutMs);
     bool started = false;
     DWORD start = 0;
-    // The time-out is unsigned: -1 never passes.
-    return RunOverlapped(true, const_cast<char*>(data), length, [&](DWORD bytes, int* result) {
+    bool timedOut = false;
+    int result = RunOverlapped(true, const_cast<char*>(data), length, [&](DWORD* waitMs) {
         if (!started) {
             start = timeGetTime();
             started = true;
         }
-        if (timeGetTime() - start <= static_cast<DWORD>(timeoutMs)) return false;
-        CancelIo(handle.load());
-        DebugOutput("Write canceled on timeout %d. Writted bytes %d.\r\n", timeoutMs, static_cast<int>(bytes));
-        *result = static_cast<int>(bytes);
+        DWORD elapsed = timeGetTime() - start;
+        if (elapsed > limit) return false;
+        // Until just past the time-out; the device's readiness or a close ends it sooner.
+        *waitMs = limit == INFINITE ? INFINITE
+                                    : static_cast<DWORD>(std::min<unsigned long long>(
+                                          static_cast<unsigned long long>(limit - elapsed) + 1,
+                                          INFINITE - 1));
         return true;
-    });
+    }, &timedOut);
+    if (timedOut)
+        DebugOutput("Write canceled on timeout %d. Writted bytes %d.\r\n", timeoutMs, result);
+    return result;
 }
 
 int AsyncFileIOBase_win::ReadOnce(char* buffer, int length, int, const char* cancelFlag) {
-    // No time-out: the read waits until data comes, the flag is set or the port closes.
-    return RunOverlapped(false, buffer, length, [&](DWORD bytes, int* result) {
-        if (!WyCancelRequested(cancelFlag)) return false;
-        CancelIo(handle.load());
-        *result = static_cast<int>(bytes);
-        return true;
-    });
+    // No time-out: the read waits until data comes, the flag is set or the port closes;
+    // the flag is looked at every millisecond.
+    bool cancelled = false;
+    return RunOverlapped(false, buffer, length, [&](DWORD* waitMs) {
+        *waitMs = 1;
+        return !WyCancelRequested(cancelFlag);
+    }, &cancelled);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -30,11 +30,12 @@ protected:
     std::atomic<HANDLE> handle{INVALID_HANDLE_VALUE};
 
 private:
-    // One overlapped write or read, polled until it completes, fails or finds the handle
-    // closed; giveUp, asked before each poll with the bytes reported so far, cancels it
-    // and sets the result when the caller stops waiting.
+    // One overlapped write or read, awaited until it completes, fails or finds the handle
+    // closed. keepWaiting, asked before each wait, sets how long the next wait may last, or
+    // answers false to give up: the operation is then cancelled, *gaveUp set, and the
+    // bytes it moved before the cancel are the result.
     int RunOverlapped(bool isWrite, char* buffer, int length,
-                      const std::function<bool(DWORD, int*)>& giveUp);
+                      const std::function<bool(DWORD*)>& keepWaiting, bool* gaveUp);
 };
 
 class WyComIO_win : public AsyncFileIOBase_win, public WyComIO {

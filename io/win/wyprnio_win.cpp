@@ -32,7 +32,13 @@ void WyPrnIO_win::Close() {
 
 int WyPrnIO_win::Flush() {
     if (printerHandle.load() == INVALID_HANDLE_VALUE) return WyIOResultFailed;
-    EndDocPrinter(printerHandle.load());
+    if (!EndDocPrinter(printerHandle.load()) && GetLastError() != ERROR_SPL_NO_STARTDOC) {
+        // The spooler lost the job: the port closes, and its owner hears of it as of a
+        // lost connection. (A port left without a document by a failed start tries the
+        // start again below.)
+        CloseAndNotify();
+        return WyIOResultFailed;
+    }
     return static_cast<int>(StartDocument());
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "platform/kernel32.h"
 #include "platform/winspool.h"
 #include "wydeviceio.h"
 

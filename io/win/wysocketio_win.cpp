@@ -46,6 +46,8 @@ WySocketIO_win::~WySocketIO_win() {
 bool WySocketIO_win::CreateSocket(int type, int protocol) {
     SOCKET s = static_cast<SOCKET>(::socket(AF_INET, type, protocol));
     if (s == INVALID_SOCKET) return false;
+    sendTimeoutHeld.store(kUnknownTimeout);
+    receiveTimeoutHeld.store(kUnknownTimeout);
     socket.store(s);
     return true;
 }
@@ -84,12 +86,23 @@ bool WySocketIO_win::SetReceiveBufferSize(int bytes) {
     return SetOption(SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes), sizeof bytes);
 }
 
-bool WySocketIO_win::SetReceiveTimeout(int ms) {
-    return SetDwordOption(SO_RCVTIMEO, static_cast<DWORD>(ms));
+bool WySocketIO_win::SetTimeout(int name, int ms, std::atomic<std::int64_t>& held) {
+    held.store(kUnknownTimeout);
+    if (!SetDwordOption(name, static_cast<DWORD>(ms))) return false;
+    held.store(static_cast<DWORD>(ms));
+    return true;
 }
 
-bool WySocketIO_win::SetSendTimeout(int ms) {
-    return SetDwordOption(SO_SNDTIMEO, static_cast<DWORD>(ms));
+bool WySocketIO_win::SetReceiveTimeout(int ms) { return SetTimeout(SO_RCVTIMEO, ms, receiveTimeoutHeld); }
+
+bool WySocketIO_win::SetSendTimeout(int ms) { return SetTimeout(SO_SNDTIMEO, ms, sendTimeoutHeld); }
+
+bool WySocketIO_win::UseSendTimeout(int ms) {
+    return sendTimeoutHeld.load() == static_cast<DWORD>(ms) || SetSendTimeout(ms);
+}
+
+bool WySocketIO_win::UseReceiveTimeout(int ms) {
+    return receiveTimeoutHeld.load() == static_cast<DWORD>(ms) || SetReceiveTimeout(ms);
 }
 
 bool WySocketIO_win::IsOpened() { return socket.load() != INVALID_SOCKET; }
@@ -212,12 +225,12 @@ bool WyTcpClientIO_win::SetKeepAliveValues(bool on, int idleMs, int intervalMs, 
 }
 
 int WyTcpClientIO_win::WriteOnce(const char* data, int length, int timeoutMs) {
-    if (!SetSendTimeout(timeoutMs)) return WyIOResultFailed;
+    if (!UseSendTimeout(timeoutMs)) return WyIOResultFailed;
     return Send(data, length);
 }
 
 int WyTcpClientIO_win::ReadOnce(char* buffer, int length, int, const char*) {
-    if (!SetReceiveTimeout(100)) return WyIOResultFailed;
+    if (!UseReceiveTimeout(100)) return WyIOResultFailed;
     return Receive(buffer, length);
 }
 
@@ -279,11 +292,11 @@ int WyUdpClientIO_win::ReceiveFrom(char* buffer, int length, std::uint32_t* ip,
 bool WyUdpClientIO_win::SetBroadcast(bool on) { return SetDwordOption(SO_BROADCAST, on ? 1 : 0); }
 
 int WyUdpClientIO_win::WriteOnce(const char* data, int length, int timeoutMs) {
-    if (!SetSendTimeout(timeoutMs)) return WyIOResultFailed;
+    if (!UseSendTimeout(timeoutMs)) return WyIOResultFailed;
     return SendTo(data, length, remoteAddress, remotePort);
 }
 
 int WyUdpClientIO_win::ReadOnce(char* buffer, int length, int, const char*) {
-    if (!SetReceiveTimeout(1000)) return WyIOResultFailed;
+    if (!UseReceiveTimeout(1000)) return WyIOResultFailed;
     return ReceiveFrom(buffer, length, nullptr, nullptr);
 }

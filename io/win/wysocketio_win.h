@@ -3,6 +3,7 @@
 #define WY_SOCKETIO_WIN_H
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/winsock.h"
 #include "wysocketio.h"
@@ -48,10 +49,22 @@ protected:
     bool SetOption(int level, int name, const char* value, int length);
     bool SetDwordOption(int name, DWORD value);
 
+    // The send and receive time-outs that the transfers ask for, set on the socket only
+    // when they differ from what it holds: an option call per transfer costs a third of
+    // a loopback send.
+    bool UseSendTimeout(int ms);
+    bool UseReceiveTimeout(int ms);
+
     std::atomic<SOCKET> socket{INVALID_SOCKET};
 
 private:
+    static constexpr std::int64_t kUnknownTimeout = -1;
+    bool SetTimeout(int name, int ms, std::atomic<std::int64_t>& held);
+
     std::atomic<int> socketUsers{0};
+    // The time-outs the current socket holds, kUnknownTimeout before they are set.
+    std::atomic<std::int64_t> sendTimeoutHeld{kUnknownTimeout};
+    std::atomic<std::int64_t> receiveTimeoutHeld{kUnknownTimeout};
 };
 
 class WyTcpClientIO_win : public WySocketIO_win, public WyTcpClientIO {

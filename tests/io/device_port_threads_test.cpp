@@ -1,8 +1,13 @@
 // The reader thread and the closing thread of the serial, USB and parallel ports on
 // pseudo-terminals: bytes both ways, a lost line, a pending read that a close ends, and
 // writes that the device does not take.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "devicetest.h"
@@ -121,6 +126,52 @@ TEST(DevicePortThreadsTest, WriteTheDeviceDoesNotTakeEndsAfterItsTimeout) {
     EXPECT_EQ(port.WriteOnce("abc", 3, 300), 3) << "the cancelled write left nothing behind";
     EXPECT_EQ(device.Read(3, 2000), "abc");
     port.Close();
+}
+
+// Bytes waiting in a descriptor that nobody else reads, taken without waiting.
+std::string Drain(int fd) {
+    std::string got;
+    char buffer[4096];
+    for (;;) {
+        struct pollfd p = {fd, POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0) break;
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+TEST(DevicePortThreadsTest, WriteThatTimesOutPartWayReportsTheBytesThatWentOut) {
+    // A serial line whose far end reads nothing, and a parallel port on a FIFO: each
+    // device takes what fits in its buffer, then the write runs out of time.
+    std::string data(512 * 1024, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + i / 977);
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "serial on a pseudo-terminal" : "parallel on a FIFO");
+        PtyPair line;
+        FakeDeviceTree tree;
+        tree.MakeFifo("lp0");
+        WyComIO_win com;
+        WyLptIO_win lpt;
+        AsyncFileIOBase_win& port = kind == 0 ? static_cast<AsyncFileIOBase_win&>(com) : lpt;
+        ASSERT_TRUE(kind == 0 ? com.Open(line.DeviceName().c_str(), 115200, 8, 0, 0, 0)
+                              : static_cast<WyIO&>(lpt).Open("LPT1"));
+        int fifo = ::open(tree.DevPath("lp0").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fifo, 0);
+
+        testing::internal::CaptureStderr();
+        int result = port.WriteOnce(data.data(), static_cast<int>(data.size()), 300);
+        std::string err = testing::internal::GetCapturedStderr();
+        std::string arrived = Drain(kind == 0 ? line.Master() : fifo);
+        ::close(fifo);
+        EXPECT_GT(result, 0);
+        EXPECT_LT(result, static_cast<int>(data.size()));
+        EXPECT_EQ(static_cast<size_t>(result), arrived.size()) << "the count is what went out";
+        EXPECT_EQ(arrived, data.substr(0, arrived.size()));
+        EXPECT_EQ(err, "Write canceled on timeout 300. Writted bytes " + std::to_string(result) + ".\r\n");
+        port.Close();
+    }
 }
 
 TEST(DevicePortThreadsTest, WriteWithoutTimeoutWaitsUntilTheDeviceTakesIt) {

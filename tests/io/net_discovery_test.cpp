@@ -2,9 +2,11 @@
 // network namespace of its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "netns.h"
@@ -147,6 +149,31 @@ TEST_F(NetDiscoveryTest, QueriesAgainAfterEachSilentSecondUntilTheWholeSecondLim
         WyNetPrinterEnumerator(&addresses, &udp).DiscoverA(c.timeoutMs, nullptr, nullptr, nullptr);
         EXPECT_EQ(printer.Queries().size(), c.queries) << c.timeoutMs;
     }
+}
+
+TEST_F(NetDiscoveryTest, DatagramsThatAreNoReplyNeitherEndTheRoundNorBringMoreQueries) {
+    // Beside its good reply the device sends an empty datagram and one too long for the
+    // receive buffer. Each round still waits its second, so a run of about 2.5 seconds
+    // sends three queries and reports each good reply.
+    Responder printer([](int) -> std::vector<DiscoveryReply> {
+        return {std::string(), std::string(300, 'x'), DiscoveryReplyBytes(184, "EPSONq", kMac, "Bar"),
+                std::string(), std::string(1000, 'y')};
+    });
+    ASSERT_TRUE(printer.bound);
+    int stop = 0;
+    std::thread timer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        __atomic_store_n(&stop, 1, __ATOMIC_RELEASE);
+    });
+    Collector collector;
+    WyUdpClientIO_win udp;
+    FixedAddresses addresses({"127.0.0.1"});
+    WyNetPrinterEnumerator(&addresses, &udp).DiscoverA(600000, &stop, &Collector::OnA, &collector);
+    timer.join();
+    std::size_t queries = printer.Queries().size();
+    EXPECT_GE(queries, 2u);
+    EXPECT_LE(queries, 4u);
+    EXPECT_EQ(collector.found.size(), queries) << "one good reply per query";
 }
 
 TEST_F(NetDiscoveryTest, StopFlagSetBeforeOrDuringTheRunEndsIt) {

@@ -80,6 +80,12 @@ std::vector<std::string> LoopbackPrinter::WaitForJobs(size_t count, int timeoutM
 
 namespace {
 
+// Points libcups at a server socket for the calling process.
+void UseCupsServer(const std::string& socketPath) {
+    ::setenv("CUPS_SERVER", socketPath.c_str(), 1);
+    cupsSetServer(nullptr);  // forget a server libcups may have cached for this thread
+}
+
 int Run(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -161,8 +167,7 @@ PrivateCups::PrivateCups(const std::string& extraConfig) {
         error = "cannot start cupsd";
         return;
     }
-    ::setenv("CUPS_SERVER", socketPath.c_str(), 1);
-    cupsSetServer(nullptr);  // forget a server libcups may have cached for this thread
+    UseCupsServer(socketPath);
 
     // Ready once its socket takes connections.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -174,13 +179,17 @@ PrivateCups::PrivateCups(const std::string& extraConfig) {
 }
 
 PrivateCups::~PrivateCups() {
-    if (pid > 0) {
-        ::kill(pid, SIGTERM);
-        int status;
-        ::waitpid(pid, &status, 0);
-    }
+    Stop();
     ::unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);
+}
+
+void PrivateCups::Stop() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    int status;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
 }
 
 bool PrivateCups::AddRawQueue(const std::string& name, int port) {
@@ -207,6 +216,27 @@ bool PrivateCups::WaitUntilIdle(const std::string& queue, int timeoutMs) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+SilentCupsServer::SilentCupsServer() {
+    std::string path = dir.Path() + "/cups.sock";
+    listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 64) != 0) {
+        if (listener >= 0) ::close(listener);
+        listener = -1;
+        return;
+    }
+    UseCupsServer(path);
+}
+
+SilentCupsServer::~SilentCupsServer() {
+    if (listener >= 0) ::close(listener);
+    ::unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
 }
 
 }  // namespace wytest

@@ -56,6 +56,8 @@ public:
     PrivateCups& operator=(const PrivateCups&) = delete;
 
     bool Running() const { return pid > 0; }
+    // Stops the server as an administrator would, in the middle of whatever it does.
+    void Stop();
     const std::string& Error() const { return error; }
     // A raw queue whose jobs go to 127.0.0.1:port; false when lpadmin fails.
     bool AddRawQueue(const std::string& name, int port);
@@ -68,6 +70,23 @@ private:
     std::string socketPath;
     pid_t pid = -1;
     std::string error;
+};
+
+// A CUPS socket that takes connections and never answers: the kernel completes each
+// connection into the listener's backlog, and nobody ever reads it. While it lives,
+// CUPS_SERVER names it. No thread serves it, so a test may fork while it lives.
+class SilentCupsServer {
+public:
+    SilentCupsServer();
+    ~SilentCupsServer();
+    SilentCupsServer(const SilentCupsServer&) = delete;
+    SilentCupsServer& operator=(const SilentCupsServer&) = delete;
+
+    bool Ok() const { return listener >= 0; }
+
+private:
+    TempDir dir;
+    int listener = -1;
 };
 
 }  // namespace wytest

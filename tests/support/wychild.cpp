@@ -27,12 +27,12 @@ bool LimitAddressSpace() {
     return ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
-int RunInChild(const std::function<int()>& body) {
+int RunInChild(const std::function<int()>& body, unsigned limitSeconds) {
     std::fflush(nullptr);
     pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
-        ::alarm(10);
+        ::alarm(limitSeconds);
         ::_exit(body());
     }
     int status = 0;

@@ -1,4 +1,5 @@
-// Child processes for the tests of what happens when a thread cannot be started.
+// Child processes for the tests of what happens when a thread cannot be started, and for
+// calls that might hang.
 #ifndef WY_TEST_CHILD_H
 #define WY_TEST_CHILD_H
 
@@ -13,9 +14,9 @@ bool LimitAddressSpace();
 // The exit code of a child that could not keep a thread from starting.
 constexpr int kNotShown = 77;
 
-// Runs body in a child process and returns its exit code; a child that hangs is killed
-// by its alarm and gives 99.
-int RunInChild(const std::function<int()>& body);
+// Runs body in a child process and returns its exit code; a child that is still running
+// after limitSeconds is killed by its alarm and gives 99.
+int RunInChild(const std::function<int()>& body, unsigned limitSeconds = 10);
 
 }  // namespace wytest
 
