@@ -109,6 +109,19 @@ void WyThreadIO::StopReader() {
     while (IsReaderRunning() && !readerInCallback.load() && !OnOwnReader()) PollSleep();
 }
 
+void WyThreadIO::AwaitReaderLeft() {
+    // Whatever the callback still calls on this port fails at once now, so only the
+    // callback's own work is waited for, as the destruction would wait for it anyway.
+    if (portThread.port) return;
+    while (IsReaderRunning()) PollSleep();
+}
+
+void WyThreadIO::CloseAndNotify() {
+    WyIO::CloseAndNotify();
+    if (portThread.port) return;
+    while (IsCloserRunning()) PollSleep();
+}
+
 void WyThreadIO::StopThreads() {
     stopFlag.store(1);
     while (IsReaderRunning()) PollSleep();

@@ -48,6 +48,10 @@ public:
 
     int Read(char* buffer, int length, int timeoutMs) override;
     void ClearReceiveBuffer() override;
+    // As the port interface's, and then, when the closing thread was at work, waits until
+    // it has finished: its closed callback may still be running, and that callback's user
+    // data may go as soon as the close returns. On a port's own thread it does not wait.
+    void CloseAndNotify() override;
 
     bool IsReaderRunning() const;
     bool IsCloserRunning() const;
@@ -67,6 +71,11 @@ protected:
     // the transport, and the callback may be waiting for this very thread (a reader that
     // closes its own port from the callback would otherwise wait for itself).
     void StopReader();
+    // Waits until the reader has left, once the transport is released (the end of the
+    // transports' Close): a reader that StopReader left in its read callback finishes it
+    // there, and the callback's user data may go as soon as the close returns. On a port's
+    // own thread it does not wait (that thread's callback may be what closes).
+    void AwaitReaderLeft();
     const char* CancelFlag() const { return reinterpret_cast<const char*>(&stopFlag); }
     void SetChunkSizeDirect(int n) { readChunkSize.store(n, std::memory_order_relaxed); }
 

@@ -103,7 +103,9 @@ WY_API void* WyPort_OpenBtSpp(const char* address);
 WY_API void* WyPort_ListenBtSpp(int timeoutMs, char* remoteAddress);
 WY_API void* WyPort_OpenBle(const char* address);
 
-/* Closes the port (calling the closed callback when one is set) and releases the handle. */
+/* Closes the port (calling the closed callback when one is set) and releases the handle.
+ * Once it returns, neither callback of the handle is running or runs again, so their user
+ * data may go; called from one of those callbacks it returns without waiting for it. */
 WY_API void WyPort_Close(void* handle);
 /* Ends a print job: on a spooler queue the document is finished and a new one started. */
 WY_API void WyPort_EndJob(void* handle);

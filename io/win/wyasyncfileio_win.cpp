@@ -41,6 +41,7 @@ void AsyncFileIOBase_win::Close() {
     StopReader();
     HANDLE h = handle.exchange(INVALID_HANDLE_VALUE);
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    AwaitReaderLeft();
 }
 
 void AsyncFileIOBase_win::SleepMs(int ms) {

@@ -121,6 +121,7 @@ void WySocketIO_win::Close() {
     if (socketUsers.load() != 0) ::shutdown(s, SD_BOTH);
     while (socketUsers.load() != 0) SleepMs(1);
     ::closesocket(s);
+    AwaitReaderLeft();
 }
 
 void WySocketIO_win::SleepMs(int ms) {

@@ -170,3 +170,54 @@ TEST(CallbackThreadsTest, CloseInTheReadCallbackClosesOnceAndReadsNoMore) {
     });
     EXPECT_EQ(code, 0) << "99: the close waited for the reader that called it";
 }
+
+namespace {
+
+// A callback that takes its time, as either callback of a handle.
+struct SlowCallback {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> returned{false};
+    void Run() {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        returned = true;
+    }
+    static void OnRead(const char*, int, void* user) { static_cast<SlowCallback*>(user)->Run(); }
+    static void OnClosed(void* user) { static_cast<SlowCallback*>(user)->Run(); }
+};
+
+}  // namespace
+
+TEST(CallbackThreadsTest, CloseReturnsOnlyOnceTheCallbackThatRunsHasReturned) {
+    // The caller frees a callback's user data once the close returns. Another call on the
+    // handle holds a reference meanwhile, so that the close is not the one that destroys
+    // the handle (the destruction waits for the port's threads in any case).
+    WY_REQUIRE_PRIVATE_NETWORK();
+    for (bool closedCallback : {false, true}) {
+        SCOPED_TRACE(closedCallback ? "closed callback after a hang-up" : "read callback");
+        int code = RunInChild([closedCallback] {
+            wytest::TcpListener printer;
+            void* h = WyPort_OpenTcp("127.0.0.1", printer.Port(), 2000);
+            if (!h) return 1;
+            wytest::TcpPeer connection = printer.Accept();
+            auto slow = std::make_unique<SlowCallback>();
+            if (closedCallback) {
+                WyPort_SetClosedCallback(h, &SlowCallback::OnClosed, slow.get());
+                connection.Close();
+            } else {
+                WyPort_SetReadCallback(h, &SlowCallback::OnRead, slow.get());
+                connection.Send("status");
+            }
+            if (!WaitUntil([&] { return slow->entered.load(); }, 5000)) return 2;
+            WyHandleRegistry& registry = WyHandleRegistry::Instance();
+            if (!registry.Acquire(h)) return 3;
+            WyPort_Close(h);
+            const bool returned = slow->returned.load();
+            slow.reset();
+            registry.Release(h);
+            if (RegisteredCount() != 0) return 4;
+            return returned ? 0 : 5;
+        });
+        EXPECT_EQ(code, 0) << "5: the callback still ran after the close had returned";
+    }
+}
