@@ -114,10 +114,12 @@ WY_API void WyPort_EndJob(void* handle);
 WY_API int WyPort_Write(void* handle, const void* data, int length, int timeoutMs);
 /* Replace the handle's read or closed callback and its user pointer (a null callback
  * turns it off); 1, or 0 for a null handle. The read callback runs on the port's reader
- * thread; the closed callback on the thread that runs WyPort_Close, or on the port's own
- * closing thread when the connection breaks. Either may call any function of this header,
- * WyPort_Close of its own handle included. The read callback gets every byte the printer
- * sends, whether or not a query reads it too. */
+ * thread; the closed callback on the thread that runs WyPort_Close (or WyPort_EndJob, when
+ * the spooler lost the document), or on the port's own closing thread when the connection
+ * breaks. Either may call any function of this header, WyPort_Close of its own handle
+ * included. The read callback gets every byte the printer sends, whether or not a query
+ * reads it too; a query made from the read callback itself gets no reply (the reader that
+ * would take it in is busy running the callback) and fails once its time-out has passed. */
 WY_API int WyPort_SetReadCallback(void* handle, WyReadCallback callback, void* user);
 WY_API int WyPort_SetClosedCallback(void* handle, WyClosedCallback callback, void* user);
 /* Passes four link parameters to an open BLE connection unchanged (the window sends 1,
@@ -214,6 +216,7 @@ typedef enum WyBarcodeSystem {
 /* Initialises the printer (ESC @). */
 WY_API int WyPos_ResetPrinter(void* handle);
 WY_API int WyPos_ResetPrinter_Alias(void* handle);
+/* The printer prints its self-test page. */
 WY_API int WyPos_PrintSelfTestPage(void* handle);
 /* Leaves page mode. */
 WY_API int WyPos_SelectStandardMode(void* handle);
@@ -224,6 +227,7 @@ WY_API int WyPos_FeedLines_Alias(void* handle, int n);
 /* Feeds n dots (one byte). */
 WY_API int WyPos_FeedDots(void* handle, int n);
 WY_API int WyPos_FeedDots_Alias(void* handle, int n);
+/* Cuts the paper where it stands, fully or partially. */
 WY_API int WyPos_FullCutPaper(void* handle);
 WY_API int WyPos_HalfCutPaper(void* handle);
 /* Feeds to the cutting position, then cuts partially. */
@@ -299,15 +303,18 @@ WY_API int WyPos_PrintLineSegments_Alias(void* handle, int count, const int* sta
                                          const int* ends);
 
 /* Black-mark paper. */
+/* Turns the printer's search for the mark printed on the paper on or off. */
 WY_API int WyPos_EnableBlackMarkMode(void* handle);
 WY_API int WyPos_DisableBlackMarkMode(void* handle);
 /* The longest feed, in millimetres, while searching for the mark. */
 WY_API int WyPos_SetBlackMarkFindLength(void* handle, int mm);
+/* Feeds to the next mark. */
 WY_API int WyPos_FindBlackMark(void* handle);
 /* The offset in dots from the mark (16 bits; the window passes millimetres x 8); a
  * negative offset moves the position backwards. */
 WY_API int WyPos_SetBlackMarkPaperPrintPosition(void* handle, int offset);
 WY_API int WyPos_SetBlackMarkPaperCutPosition(void* handle, int offset);
+/* Cuts fully or partially at the cut position set from the mark. */
 WY_API int WyPos_FullCutBlackMarkPaper(void* handle);
 WY_API int WyPos_HalfCutBlackMarkPaper(void* handle);
 
