@@ -112,7 +112,11 @@ TEST(ReceiveFloodTest, EveryByteOf64MiBReachesTheReadCallbackWithNoQuery) {
     EXPECT_EQ(check.bytes.load(), kFlood);
     EXPECT_EQ(check.firstWrong.load(), -1) << "a byte out of order";
 
-    // The ring is full of the flood; the query empties it and reads only its reply.
+    // The ring is full of the flood; the query empties it and reads only its reply. The
+    // reader stores a chunk after handing it to the callback: the flood's last chunk must
+    // be stored (or dropped, the ring being full) before the query empties the ring, or
+    // the query would read it as its reply.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(WyPos_QueryPrinterStatus(h, 3000), 0x16);
     EXPECT_TRUE(printer.Answered());
     WyPort_Close(h);
