@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "wynetns.h"
 #include "wyprinter.h"
 
 namespace {
@@ -82,8 +82,7 @@ private:
 };
 
 void BM_TcpCloseWithItsReaderWaiting(benchmark::State& state) {
-    const char* flag = std::getenv("WY_PRIVATE_NETNS");
-    if (!flag || std::strcmp(flag, "1") != 0) {
+    if (!wytest::InPrivateNetwork()) {
         state.SkipWithError("needs a private network namespace (scripts/in-netns.sh)");
         return;
     }

@@ -4,9 +4,7 @@
 // counter is the port's throughput over the plain call's, measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,13 +12,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "wynetns.h"
+#include "wypeer.h"
 #include "wyprinter.h"
 
 namespace {
@@ -55,17 +55,15 @@ void Compare(benchmark::State& state, long long bytesPerCall, const std::functio
     state.counters["ratio"] = peerTotal / oursTotal;
 }
 
-// Reads and drops everything that comes on a set of descriptors, on its own thread.
+// Reads and drops everything that comes on a set of descriptors, on its own thread. The
+// descriptors stay their owners'; they must outlive the drain.
 class Drain {
 public:
     Drain() : thread([this] { Run(); }) {}
     ~Drain() {
         stop.store(true);
         thread.join();
-        std::lock_guard<std::mutex> lock(mutex);
-        for (int fd : fds) ::close(fd);
     }
-    // The drain owns fd from now on.
     void Add(int fd) {
         std::lock_guard<std::mutex> lock(mutex);
         fds.push_back(fd);
@@ -95,37 +93,6 @@ private:
     std::thread thread;
 };
 
-bool InPrivateNetwork() {
-    const char* flag = std::getenv("WY_PRIVATE_NETNS");
-    return flag && std::strcmp(flag, "1") == 0;
-}
-
-int Listener(int* port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-        return -1;
-    *port = ntohs(a.sin_port);
-    return fd;
-}
-
-int Connect(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Moves data in chunks of chunk bytes through call, which returns the bytes it took.
 bool InChunks(const std::vector<char>& data, long long chunk,
               const std::function<long long(const char*, int)>& call) {
@@ -152,29 +119,28 @@ void CompareWithPort(benchmark::State& state, const std::vector<char>& data, lon
 
 // arg: chunk size. 8 MiB per call, to the same loopback listener.
 void BM_TcpWrite(benchmark::State& state) {
-    if (!InPrivateNetwork()) {
+    if (!wytest::InPrivateNetwork()) {
         state.SkipWithError("needs a private network namespace (scripts/in-netns.sh)");
         return;
     }
     const long long chunk = state.range(0);
     std::vector<char> data(8 << 20, 'x');
-    int port = 0;
-    int listener = Listener(&port);
+    wytest::TcpListener listener;
+    wytest::TcpPeer plain = wytest::ConnectTo(listener.Port());
+    wytest::TcpPeer plainFarEnd = listener.Accept();
+    void* handle = WyPort_OpenTcp("127.0.0.1", listener.Port(), 3000);
+    wytest::TcpPeer portFarEnd = listener.Accept();
     Drain drain;
-    int plain = Connect(port);
-    drain.Add(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-    void* handle = WyPort_OpenTcp("127.0.0.1", port, 3000);
-    drain.Add(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-    if (plain < 0 || !handle) {
+    drain.Add(plainFarEnd.Fd());
+    drain.Add(portFarEnd.Fd());
+    if (!plain.Ok() || !plainFarEnd.Ok() || !handle || !portFarEnd.Ok()) {
         state.SkipWithError("no loopback connection");
     } else {
         CompareWithPort(state, data, chunk, handle, [&](const char* p, int n) {
-            return static_cast<long long>(::send(plain, p, static_cast<size_t>(n), MSG_NOSIGNAL));
+            return static_cast<long long>(::send(plain.Fd(), p, static_cast<size_t>(n), MSG_NOSIGNAL));
         });
     }
     if (handle) WyPort_Close(handle);
-    if (plain >= 0) ::close(plain);
-    ::close(listener);
 }
 BENCHMARK(BM_TcpWrite)->Arg(4096)->Arg(65536)->ArgName("chunk")->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -191,8 +157,8 @@ void BM_PtyWrite(benchmark::State& state) {
         return;
     }
     std::string slave = ::ptsname(master);
-    Drain drain;
-    drain.Add(master);
+    auto drain = std::make_unique<Drain>();
+    drain->Add(master);
     // The plain descriptor is opened first: the port then holds the line exclusively.
     int plain = ::open(slave.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     std::string name = "\\\\.\\" + slave;
@@ -207,6 +173,8 @@ void BM_PtyWrite(benchmark::State& state) {
     }
     if (handle) WyPort_Close(handle);
     if (plain >= 0) ::close(plain);
+    drain.reset();
+    ::close(master);
 }
 BENCHMARK(BM_PtyWrite)->ArgsProduct({{0, 1}, {4096, 1 << 20}})->ArgNames({"kind", "chunk"})
     ->UseManualTime()->Unit(benchmark::kMillisecond);
