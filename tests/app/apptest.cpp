@@ -51,6 +51,17 @@ void chooseFilePort(Widget& w, const QString& path) {
     WidgetProbe::ui(w).lineEditFileName->setText(path);
 }
 
+bool openFilePortThroughWindow(Widget& w, const QString& path) {
+    chooseFilePort(w, path);
+    return openThroughWindow(w) && WidgetProbe::printer(w);
+}
+
+QByteArray closePortAndRead(Widget& w, const QString& path) {
+    WidgetProbe::ui(w).btnClosePort->click();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
 QStringList itemsOf(QComboBox* combo) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);

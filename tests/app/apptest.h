@@ -144,5 +144,11 @@ bool isClosedState(Ui::Widget& ui);
 bool openThroughWindow(Widget& w, int timeoutMs = 10000);
 // Chooses the file port with the output file path in the window's form.
 void chooseFilePort(Widget& w, const QString& path);
+// Chooses and opens the file port with the output file path as OpenPort does; true when a
+// handle came back.
+bool openFilePortThroughWindow(Widget& w, const QString& path);
+// Closes the window's port with ClosePort and returns what reached the file at path
+// ("<no file>" when there is none).
+QByteArray closePortAndRead(Widget& w, const QString& path);
 
 #endif

@@ -53,17 +53,6 @@ class CatalogueTest : public QObject {
 
     QTemporaryDir temp;
 
-    bool openFileThroughWindow(Widget& w, const QString& name) {
-        chooseFilePort(w, temp.filePath(name));
-        return openThroughWindow(w) && WidgetProbe::printer(w);
-    }
-
-    QByteArray closeAndRead(Widget& w, const QString& name) {
-        WidgetProbe::ui(w).btnClosePort->click();
-        QFile file(temp.filePath(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-    }
-
 private slots:
     void initTestCase() {
         initAppResources();
@@ -172,7 +161,7 @@ private slots:
         Ui::Widget& ui = WidgetProbe::ui(w);
         QCOMPARE(itemsOf(ui.listWidgetFunctionTest),
                  QStringList({"Basic", "Query", "Hardware", "BlackMark", "LabelMode", "PrintTicket", "PrintFile"}));
-        QVERIFY(openFileThroughWindow(w, "normal.bin"));
+        QVERIFY(openFilePortThroughWindow(w, temp.filePath("normal.bin")));
         ui.tabWidgetContent->setCurrentWidget(ui.tabContentNormal);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -207,7 +196,7 @@ private slots:
         clickItem(ui.listWidgetDetailTest, ui.listWidgetDetailTest->item(0));
         QCOMPARE(trace.events, QStringList({"EndJob", "EndJob"}));
 
-        const QByteArray printed = closeAndRead(w, "normal.bin");
+        const QByteArray printed = closePortAndRead(w, temp.filePath("normal.bin"));
         QVERIFY2(printed.startsWith(QByteArray::fromHex("1B4203031B40") + "123xxstreet"), qPrintable(hexOf(printed)));
         QVERIFY(printed.endsWith(QByteArray::fromHex("1B420105")));
     }

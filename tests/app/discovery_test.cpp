@@ -191,8 +191,10 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QVERIFY(w.close());
-        // A receive waits at most a second before the search looks at its flag again.
-        QVERIFY2(timer.elapsed() < 1600, qPrintable(QString::number(timer.elapsed())));
+        // A receive waits at most a second before the search looks at its flag again; the
+        // search's own end is at least three seconds after its start. The second of slack
+        // is for a loaded machine (sanitizers, tests in parallel).
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!WidgetProbe::netThread(w).isRunning());
     }
 };

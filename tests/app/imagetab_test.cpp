@@ -11,7 +11,6 @@
 #include "apptest.h"
 #include "imagepreparation.h"
 #include "jobtrace.h"
-#include "texthelpers.h"
 #include "ui_widget.h"
 #include "widget.h"
 #include "wyprinter.h"
@@ -79,13 +78,11 @@ class ImageTabTest : public QObject {
     QByteArray printThroughWindow(Widget& w, QStringList* events = nullptr) {
         Ui::Widget& ui = WidgetProbe::ui(w);
         const QString path = nextFile();
-        chooseFilePort(w, path);
-        if (!openThroughWindow(w) || !WidgetProbe::printer(w)) return "not opened";
+        if (!openFilePortThroughWindow(w, path)) return "not opened";
         JobTrace trace;
         ui.btnPrintImage->click();
         if (events) *events = trace.events;
-        ui.btnClosePort->click();
-        return readFileBytes(path);
+        return closePortAndRead(w, path);
     }
 
 private slots:

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QDialog>
 
 #include "wyprinter.h"
@@ -36,10 +39,20 @@ void JobTrace::recordEndJob(void* handle) {
 }
 
 // Takes the place of the SDK's function for the window's code linked into this test and
-// hands every call on to the SDK's own.
+// hands every call on to the SDK's own, which the shared library behind this program
+// provides. Without it the jobs would seem to end while the SDK never heard of it: the
+// test program stops instead.
 extern "C" void WyPort_EndJob(void* handle) {
     using EndJob = void (*)(void*);
-    static const EndJob sdkEndJob = reinterpret_cast<EndJob>(dlsym(RTLD_NEXT, "WyPort_EndJob"));
+    static const EndJob sdkEndJob = [] {
+        const auto found = reinterpret_cast<EndJob>(dlsym(RTLD_NEXT, "WyPort_EndJob"));
+        if (!found) {
+            const char* why = dlerror();
+            std::fprintf(stderr, "jobtrace: the SDK's WyPort_EndJob is not found (%s)\n", why ? why : "no reason given");
+            std::abort();
+        }
+        return found;
+    }();
     JobTrace::recordEndJob(handle);
-    if (sdkEndJob) sdkEndJob(handle);
+    sdkEndJob(handle);
 }

@@ -9,7 +9,6 @@
 
 #include "apptest.h"
 #include "code128.h"
-#include "texthelpers.h"
 #include "ui_widget.h"
 #include "widget.h"
 
@@ -56,8 +55,7 @@ class LabelTabTest : public QObject {
     QByteArray printThroughFilePort(Widget& w, const Fields& f) {
         Ui::Widget& ui = WidgetProbe::ui(w);
         const QString path = temp.filePath(QString("label%1.bin").arg(++files));
-        chooseFilePort(w, path);
-        if (!openThroughWindow(w) || !WidgetProbe::printer(w)) return "<not opened>";
+        if (!openFilePortThroughWindow(w, path)) return "<not opened>";
         ui.lineEditBarcodeLabelTabPaperWidth->setText(f.width);
         ui.lineEditBarcodeLabelTabPaperHeight->setText(f.height);
         ui.lineEditBarcodeLabelTabBarcodeCountPerRow->setText(f.perRow);
@@ -65,10 +63,7 @@ class LabelTabTest : public QObject {
         ui.lineEditBarcodeLabelTabBarcodeContent->setText(f.content);
         ui.lineEditBarcodeLabelTabBarcodeCount->setText(f.copies);
         ui.btnBarcodeLabelTabPrintBarcode->click();
-        ui.btnClosePort->click();
-        bool read = false;
-        const QByteArray bytes = readFileBytes(path, &read);
-        return read ? bytes : "<missing>";
+        return closePortAndRead(w, path);
     }
 
 private slots:

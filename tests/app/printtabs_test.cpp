@@ -37,29 +37,17 @@ class PrintTabsTest : public QObject {
 
     QTemporaryDir temp;
     int files = 0;
-    QString outputPath;
 
-    // Opens a fresh output file through the window's file port.
-    bool openFile(Widget& w) {
-        outputPath = temp.filePath(QString("out%1.bin").arg(++files));
-        chooseFilePort(w, outputPath);
-        return openThroughWindow(w) && WidgetProbe::printer(w);
-    }
-
-    QByteArray closeAndRead(Widget& w) {
-        WidgetProbe::ui(w).btnClosePort->click();
-        QFile file(outputPath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-    }
-
-    // What one click sends through an open file port, and what the job showed and ended.
+    // What one click sends through a fresh file port opened through the window, and what
+    // the job showed and ended.
     QByteArray sendOnce(Widget& w, QAbstractButton* button, QStringList* events = nullptr) {
-        if (!openFile(w)) return "<not open>";
+        const QString path = temp.filePath(QString("out%1.bin").arg(++files));
+        if (!openFilePortThroughWindow(w, path)) return "<not open>";
         JobTrace trace;
         button->click();
         if (events) *events = trace.events;
         else if (trace.events != QStringList({"EndJob"})) return "<" + trace.events.join(", ").toUtf8() + ">";
-        return closeAndRead(w);
+        return closePortAndRead(w, path);
     }
 
 private slots:

@@ -56,12 +56,7 @@ class ReceiveTest : public QObject {
         return printer.connection.Ok();
     }
 
-    bool openFile(Widget& w, const QString& name) {
-        Ui::Widget& ui = WidgetProbe::ui(w);
-        ui.rbFile->setChecked(true);
-        ui.lineEditFileName->setText(temp.filePath(name));
-        return openThroughWindow(w) && WidgetProbe::printer(w);
-    }
+    bool openFile(Widget& w, const QString& name) { return openFilePortThroughWindow(w, temp.filePath(name)); }
 
 private slots:
     void initTestCase() {
