@@ -25,7 +25,7 @@ constexpr long long kFlood = 64ll << 20;
 char PatternByte(long long i) { return static_cast<char>(i % 251); }
 
 // Once started, sends `total` pattern bytes (or without end when total is 0), then
-// answers one status request with `reply`.
+// answers one status request with `reply` and keeps the connection until it is destroyed.
 class FloodingPrinter {
 public:
     FloodingPrinter(long long total, std::string reply)
@@ -57,8 +57,11 @@ private:
             std::string got = connection.Receive(request.size(), 100);
             if (got.empty()) continue;
             if (got == request && connection.Send(reply)) answered = true;
-            return;
+            break;
         }
+        // The connection stays up until the test ends: a hang-up here would let the port's
+        // reader close the port before the query has taken its reply from the ring.
+        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     wytest::TcpListener listener;
