@@ -81,6 +81,26 @@ bool IsTimeoutOption(int level, int name) {
 // socket's time-out and carry on from where they were stopped.
 using Clock = std::chrono::steady_clock;
 
+// Milliseconds from now until end, rounded up so that a wait for them does not end before
+// it; 0 once end has passed.
+int MsUntil(Clock::time_point end) {
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count();
+    if (left <= 0) return 0;
+    return static_cast<int>(std::min<long long>((left + 999) / 1000, INT_MAX));
+}
+
+// poll as a wait that a signal does not end: it goes on with what remains of timeoutMs
+// (negative: no limit).
+int PollThroughSignals(pollfd* set, nfds_t count, int timeoutMs) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int wait = timeoutMs;
+    for (;;) {
+        int n = ::poll(set, count, wait);
+        if (n >= 0 || errno != EINTR) return n;
+        if (timeoutMs >= 0) wait = MsUntil(end);
+    }
+}
+
 // Milliseconds left of the socket's send or receive time-out (option) counted from start:
 // -1 when the socket has none, 0 once it has run out.
 int TimeLeft(int fd, int option, Clock::time_point start) {
@@ -88,24 +108,17 @@ int TimeLeft(int fd, int option, Clock::time_point start) {
     socklen_t size = sizeof tv;
     if (::getsockopt(fd, SOL_SOCKET, option, &tv, &size) != 0 || (tv.tv_sec == 0 && tv.tv_usec == 0))
         return -1;
-    auto end = start + std::chrono::seconds(tv.tv_sec) + std::chrono::microseconds(tv.tv_usec);
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count();
-    if (left <= 0) return 0;
-    return static_cast<int>(std::min<long long>((left + 999) / 1000, INT_MAX));
+    return MsUntil(start + std::chrono::seconds(tv.tv_sec) + std::chrono::microseconds(tv.tv_usec));
 }
 
 // Waits until fd is ready for events within what remains of its time-out option. False
 // with errno EAGAIN, the time-out's own code, once the time is up.
 bool AwaitReady(int fd, short events, int option, Clock::time_point start) {
-    for (;;) {
-        int left = TimeLeft(fd, option, start);
-        if (left == 0) break;
-        pollfd p = {fd, events, 0};
-        int n = ::poll(&p, 1, left);
-        if (n > 0) return true;
-        if (n < 0 && errno != EINTR) return false;
-    }
-    errno = EAGAIN;
+    const int left = TimeLeft(fd, option, start);
+    pollfd p = {fd, events, 0};
+    const int n = left == 0 ? 0 : PollThroughSignals(&p, 1, left);
+    if (n > 0) return true;
+    if (n == 0) errno = EAGAIN;
     return false;
 }
 
@@ -413,21 +426,10 @@ int WSAPoll(LPWSAPOLLFD fds, ULONG count, int timeoutMs) {
         system[i].events = fds[i].events;
         system[i].revents = 0;
     }
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int wait = timeoutMs;
-    for (;;) {
-        int n = ::poll(system.data(), static_cast<nfds_t>(count), wait);
-        if (n >= 0) {
-            for (ULONG i = 0; i < count; ++i) fds[i].revents = system[i].revents;
-            return n;
-        }
-        if (errno != EINTR) return SOCKET_ERROR;
-        if (timeoutMs >= 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                end - std::chrono::steady_clock::now());
-            wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-        }
-    }
+    const int n = PollThroughSignals(system.data(), static_cast<nfds_t>(count), timeoutMs);
+    if (n < 0) return SOCKET_ERROR;
+    for (ULONG i = 0; i < count; ++i) fds[i].revents = system[i].revents;
+    return n;
 }
 
 struct hostent* WyWsaGetHostByName(const char* name) {

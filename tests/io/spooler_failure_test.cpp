@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 
+#include "devicetest.h"
 #include "privatecups.h"
 #include "wychild.h"
 #include "wyprinter.h"
 
+using wytest::ElapsedMs;
 using wytest::LoopbackPrinter;
 using wytest::PrivateCups;
 using wytest::SilentCupsServer;
@@ -17,11 +18,6 @@ using wytest::SilentCupsServer;
 namespace {
 
 void CountClosed(void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }
-
-long long MsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-        .count();
-}
 
 }  // namespace
 
@@ -58,18 +54,19 @@ TEST(SpoolerFailureTest, ServerThatNeverAnswersGivesAnEmptyListAndAFailedOpenWit
     // Each call in its own child: a call that waits for the answer for good is killed by
     // the child's time limit and fails the test instead of stopping the run.
     int listed = wytest::RunInChild([] {
-        auto start = std::chrono::steady_clock::now();
         wchar_t names[256] = {};
         int needed = -1;
-        int count = WyPort_EnumPrn(names, sizeof names, &needed);
+        int count = -1;
+        long long ms = ElapsedMs([&] { count = WyPort_EnumPrn(names, sizeof names, &needed); });
         if (count != 0 || needed != 0 || names[0] != 0) return 1;
-        return MsSince(start) < 8000 ? 0 : 2;
+        return ms < 8000 ? 0 : 2;
     }, 20);
     EXPECT_EQ(listed, 0) << "1: names listed, 2: too slow, 99: no answer within 20 s";
     int opened = wytest::RunInChild([] {
-        auto start = std::chrono::steady_clock::now();
-        if (WyPort_OpenPrn("Receipt") != nullptr) return 1;
-        return MsSince(start) < 8000 ? 0 : 2;
+        void* handle = nullptr;
+        long long ms = ElapsedMs([&] { handle = WyPort_OpenPrn("Receipt"); });
+        if (handle != nullptr) return 1;
+        return ms < 8000 ? 0 : 2;
     }, 20);
     EXPECT_EQ(opened, 0) << "1: opened, 2: too slow, 99: no answer within 20 s";
 }
