@@ -5,6 +5,7 @@
 
 #include "printjob.h"
 #include "sampletickets.h"
+#include "sampletickets_steps.h"
 #include "wyprinter.h"
 
 namespace {
@@ -46,8 +47,7 @@ std::wstring declaration() {
 
 // The two label tickets differ only in the page and the model.
 void printSampleLabel(void* printer, int width, int height, const wchar_t* model) {
-    WyPos_EnableCjkMode(printer);
-    WyPos_SelectCjkEncoding(printer, WyCjkEncodingGbk);
+    selectCjkEncoding(printer, WyCjkEncodingGbk);
     WyLabel_PageBegin(printer, 0, 0, width, height, 0);
     WyLabel_DrawRect(printer, 0, 0, width, height, 1, 1);
     WyLabel_DrawText(printer, 10, 10, 24, 0, model);
@@ -56,24 +56,20 @@ void printSampleLabel(void* printer, int width, int height, const wchar_t* model
     WyLabel_DrawBarcode(printer, 10, 70, 8, 60, 2, 0, "No.123456");
     WyLabel_PageEnd(printer);
     WyLabel_PagePrint(printer, 1);
-    endPrintJob(printer, WyPos_Beep(printer, 1, 500) != 0);
+    beepAndEndTicket(printer);
 }
 
 // Page tickets end back in standard mode, cut and open both drawers.
 void leavePageModeAndFinish(void* printer) {
     WyPos_SelectStandardMode(printer);
-    WyPos_FeedAndHalfCutPaper(printer);
-    WyPos_KickOutDrawer(printer, 0, 100, 100);
-    WyPos_KickOutDrawer(printer, 1, 100, 100);
-    endPrintJob(printer, WyPos_Beep(printer, 1, 500) != 0);
+    cutOpenDrawersAndEndTicket(printer);
 }
 
 }  // namespace
 
 void testPageMode58mmSampleTicket1(void* printer) {
     WyPage_EnterPageMode(printer, 200, 200, 0, 0, 384, 800);
-    WyPos_EnableCjkMode(printer);
-    WyPos_SelectCjkEncoding(printer, WyCjkEncodingUtf8);
+    selectCjkEncoding(printer, WyCjkEncodingUtf8);
 
     WyPos_SetCharSize(printer, 1, 1);
     WyPage_DrawTextUtf8W(printer, WyPageAlignCenter, 10, L"中国福利彩票");
@@ -95,9 +91,7 @@ void testPageMode58mmSampleTicket1(void* printer) {
     WyPos_SetLineSpacing(printer, 30);
 
     // The layout sizes the barcode from these settings.
-    WyPos_SetBarcodeHeight(printer, 60);
-    WyPos_SetBarcodeModuleWidth(printer, 3);
-    WyPos_SetBarcodeHriPosition(printer, WyHriBelow);
+    setTicketBarcodeStyle(printer);
     WyPage_DrawBarcode(printer, 0, 460, WyBarcodeCode128, "1234567890");
     WyPage_DrawQRCode(printer, 284, 460, 4, WyQrLevelL, "1234567890");
 
@@ -108,8 +102,7 @@ void testPageMode58mmSampleTicket1(void* printer) {
 void testPageMode80mmSampleTicket1(void* printer) {
     // The heading, on an area of its own.
     WyPage_EnterPageMode(printer, 200, 200, 0, 0, 576, 200);
-    WyPos_EnableCjkMode(printer);
-    WyPos_SelectCjkEncoding(printer, WyCjkEncodingGbk);
+    selectCjkEncoding(printer, WyCjkEncodingGbk);
     WyPos_SetCharSize(printer, 1, 1);
     WyPage_DrawTextA(printer, WyPageAlignCenter, 0, "Print Store");
     // Six underscores eight times wide span the 576 dots.

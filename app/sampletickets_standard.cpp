@@ -10,6 +10,7 @@
 
 #include "printjob.h"
 #include "sampletickets.h"
+#include "sampletickets_steps.h"
 #include "wyprinter.h"
 
 namespace {
@@ -95,19 +96,16 @@ void testStandardMode58mmSampleTicket1(void* printer) {
     printPriceRow(printer, "Customer's payment", 300, "$200.00");
     printPriceRow(printer, "Change", 312, "$10.00");
 
-    WyPos_SetBarcodeHeight(printer, 60);
-    WyPos_SetBarcodeModuleWidth(printer, 3);
-    WyPos_SetBarcodeHriPosition(printer, WyHriBelow);
+    setTicketBarcodeStyle(printer);
     WyPos_PrintBarcode(printer, WyBarcodeUpcA, "12345678901");
 
-    endPrintJob(printer, WyPos_Beep(printer, 1, 500) != 0);
+    beepAndEndTicket(printer);
 }
 
 void testStandardMode80mmSampleTicket1(void* printer) {
     WyPos_ResetPrinter(printer);
     WyPos_FeedLines(printer, 2);
-    WyPos_EnableCjkMode(printer);
-    WyPos_SelectCjkEncoding(printer, WyCjkEncodingUtf8);
+    selectCjkEncoding(printer, WyCjkEncodingUtf8);
 
     printRuleA(printer, 2);
     WyPos_FeedLines(printer, 2);
@@ -185,9 +183,5 @@ void testStandardMode80mmSampleTicket1(void* printer) {
 
     printRuleA(printer, 2);
 
-    WyPos_FeedAndHalfCutPaper(printer);
-    WyPos_KickOutDrawer(printer, 0, 100, 100);
-    WyPos_KickOutDrawer(printer, 1, 100, 100);
-
-    endPrintJob(printer, WyPos_Beep(printer, 1, 500) != 0);
+    cutOpenDrawersAndEndTicket(printer);
 }

@@ -4,12 +4,10 @@
 
 #include <QByteArray>
 #include <QDebug>
-
-#include <cstdarg>
-#include <cstdio>
+#include <QString>
 
 #include "code128.h"
-#include "dialoghook.h"
+#include "printjob.h"
 #include "ui_widget.h"
 #include "wyprinter.h"
 
@@ -30,16 +28,6 @@ bool fitsInJobString(const QByteArray& content) {
     return !content.contains('"') && !content.contains('\r') && !content.contains('\n');
 }
 
-QByteArray formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-QByteArray formatted(const char* format, ...) {
-    char line[256];
-    va_list arguments;
-    va_start(arguments, format);
-    const int length = std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    return QByteArray(line, length);
-}
-
 }  // namespace
 
 void Widget::on_btnBarcodeLabelTabPrintBarcode_clicked() {
@@ -51,15 +39,14 @@ void Widget::on_btnBarcodeLabelTabPrintBarcode_clicked() {
     const long long copies = decimalField(ui->lineEditBarcodeLabelTabBarcodeCount);
 
     if (!fitsInJobString(content)) {
-        showWriteFailedWarning();
-        WyPort_EndJob(printer);
+        endPrintJob(printer, false);
         return;
     }
 
     const long long barcodeWidth = kDotsPerModule * static_cast<long long>(code128ModuleWidth(content.constData()));
 
     QByteArray job;
-    job += formatted("SIZE %lld mm, %lld mm\r\n", paperWidth, paperHeight);
+    job += QString::asprintf("SIZE %lld mm, %lld mm\r\n", paperWidth, paperHeight).toLatin1();
     job += "SET COUNTER @1 1\r\nCLS\r\n@1=\"" + content + "\"\r\n";
     if (perRow > 0) {
         const long long subPaperWidth = ((paperWidth - (perRow - 1) * interval) / perRow) * kDotsPerMm;
@@ -69,12 +56,12 @@ void Widget::on_btnBarcodeLabelTabPrintBarcode_clicked() {
         const long long step = ((paperWidth + interval) / perRow) * kDotsPerMm;
         long long x = (subPaperWidth - barcodeWidth) / 2;
         for (long long i = 0; i < perRow; ++i, x += step) {
-            job += formatted("BARCODE %lld,%d,\"128\",%lld,1,0,2,4,@1\r\n", x, 16, barcodeHeight);
-            job += formatted("TEXT %lld,%lld,\"TSS24.BF2\",0,1,1,\"", x, textY) + kCaptionGbk + "\"\r\n";
+            job += QString::asprintf("BARCODE %lld,%d,\"128\",%lld,1,0,2,4,@1\r\n", x, 16, barcodeHeight).toLatin1();
+            job += QString::asprintf("TEXT %lld,%lld,\"TSS24.BF2\",0,1,1,\"", x, textY).toLatin1() + kCaptionGbk +
+                   "\"\r\n";
         }
     }
-    job += formatted("PRINT %lld,1\r\n", copies);
+    job += QString::asprintf("PRINT %lld,1\r\n", copies).toLatin1();
 
-    if (WyPort_Write(printer, job.constData(), job.size(), 60000) != job.size()) showWriteFailedWarning();
-    WyPort_EndJob(printer);
+    endPrintJob(printer, WyPort_Write(printer, job.constData(), job.size(), 60000) == job.size());
 }

@@ -16,28 +16,31 @@ int PageSelectPageMode(void* handle) {
     return WyPosCommand(handle, [](WyPosPrinter& p) { return p.SelectPageMode(); });
 }
 
-// Sends ESC $ x, GS $ y and then the element, each only when the one before was written.
-template <typename SendElement>
-int DrawAt(void* handle, const WyLayoutPoint& at, SendElement&& element) {
-    const bool sent = WyPosCommand(handle,
-                                   [&](WyPosPrinter& p) {
-                                       return p.SetAbsoluteHorizontalPosition(at.x);
-                                   }) &&
-                      WyPage_SetAbsoluteVerticalPosition(handle, at.y) && element();
-    return sent ? 1 : 0;
+// Places an element by place(&at, settings), then sends ESC $ x, GS $ y and the element
+// (send()), each only when the one before was written.
+template <typename Place, typename Send>
+int DrawPlaced(void* handle, Place&& place, Send&& send) {
+    return WyWithHandle(handle, 0, [&](WyPrinterHandle& h) {
+        WyLayoutPoint at;
+        place(&at, h.settings);
+        const bool sent = WyPos_SetAbsoluteHorizontalPosition(handle, at.x) &&
+                          WyPage_SetAbsoluteVerticalPosition(handle, at.y) && send();
+        return sent ? 1 : 0;
+    });
 }
 
 // A text element: placed by its measured size, drawn by send(handle, text).
 template <typename Text, typename Place, typename Send>
 int DrawText(void* handle, int x, int y, const Text* text, Place&& place, Send&& send) {
-    return WyWithHandle(handle, 0, [&](WyPrinterHandle& h) {
-        const WyPrinterSettings& s = h.settings;
-        WyLayoutPoint at;
-        place(&at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, s.textBaselineOffset, x, y,
-              text, s.singleByteCellWidth, s.singleByteCellHeight, s.doubleByteCellWidth,
-              s.doubleByteCellHeight, s.charWidthScale, s.charHeightScale);
-        return DrawAt(handle, at, [&] { return send(handle, text) == 1; });
-    });
+    return DrawPlaced(
+        handle,
+        [&](WyLayoutPoint* at, const WyPrinterSettings& s) {
+            place(at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, s.textBaselineOffset,
+                  x, y, text, s.singleByteCellWidth, s.singleByteCellHeight,
+                  s.doubleByteCellWidth, s.doubleByteCellHeight, s.charWidthScale,
+                  s.charHeightScale);
+        },
+        [&] { return send(handle, text) == 1; });
 }
 
 // Coordinates go out as their low 16 bits: sums wrap as unsigned values, never overflow.
@@ -144,15 +147,14 @@ WY_API int WyPage_DrawTextUtf8W_Alias(void* handle, int x, int y, const wchar_t*
 }
 
 WY_API int WyPage_DrawBarcode(void* handle, int x, int y, int barcodeSystem, const char* data) {
-    return WyWithHandle(handle, 0, [&](WyPrinterHandle& h) {
-        const WyPrinterSettings& s = h.settings;
-        WyLayoutPoint at;
-        WyLayout_PlaceBarcode(&at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, x, y, data,
-                              barcodeSystem, s.barcodeModuleWidth, s.barcodeHeight,
-                              s.hriFont == 0 ? 24 : 18, s.hriPosition);
-        return DrawAt(handle, at,
-                      [&] { return WyPos_PrintBarcode(handle, barcodeSystem, data) == 1; });
-    });
+    return DrawPlaced(
+        handle,
+        [&](WyLayoutPoint* at, const WyPrinterSettings& s) {
+            WyLayout_PlaceBarcode(at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, x, y,
+                                  data, barcodeSystem, s.barcodeModuleWidth, s.barcodeHeight,
+                                  s.hriFont == 0 ? 24 : 18, s.hriPosition);
+        },
+        [&] { return WyPos_PrintBarcode(handle, barcodeSystem, data) == 1; });
 }
 WY_API int WyPage_DrawBarcode_Alias(void* handle, int x, int y, int barcodeSystem,
                                     const char* data) {
@@ -161,14 +163,13 @@ WY_API int WyPage_DrawBarcode_Alias(void* handle, int x, int y, int barcodeSyste
 
 WY_API int WyPage_DrawQRCode(void* handle, int x, int y, int moduleSize, int ecLevel,
                              const char* data) {
-    return WyWithHandle(handle, 0, [&](WyPrinterHandle& h) {
-        const WyPrinterSettings& s = h.settings;
-        WyLayoutPoint at;
-        WyLayout_PlaceQRCode(&at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, x, y, data,
-                             0, ecLevel, moduleSize);
-        return DrawAt(handle, at,
-                      [&] { return WyPos_PrintQRCode(handle, moduleSize, ecLevel, data) == 1; });
-    });
+    return DrawPlaced(
+        handle,
+        [&](WyLayoutPoint* at, const WyPrinterSettings& s) {
+            WyLayout_PlaceQRCode(at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, x, y,
+                                 data, 0, ecLevel, moduleSize);
+        },
+        [&] { return WyPos_PrintQRCode(handle, moduleSize, ecLevel, data) == 1; });
 }
 WY_API int WyPage_DrawQRCode_Alias(void* handle, int x, int y, int moduleSize, int ecLevel,
                                    const char* data) {

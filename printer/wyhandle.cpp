@@ -44,42 +44,29 @@ WyHandleRegistry registryInstance;
 WyHandleRegistry& WyHandleRegistry::Instance() { return registryInstance; }
 
 WyHandleRegistry::WyHandleRegistry()
-    : handles(static_cast<WyPrinterHandle**>(std::calloc(100, sizeof(WyPrinterHandle*)))),
-      refCounts(static_cast<std::int32_t*>(std::calloc(100, sizeof(std::int32_t)))),
-      registrationHeld(static_cast<bool*>(std::calloc(100, sizeof(bool)))),
-      values(static_cast<std::uintptr_t*>(std::calloc(100, sizeof(std::uintptr_t)))),
-      capacity(100) {}
+    : slots(static_cast<Slot*>(std::calloc(100, sizeof(Slot)))), capacity(100) {}
 
 WyHandleRegistry::~WyHandleRegistry() {
     std::lock_guard<std::mutex> lock(mutex);
-    std::free(handles);
-    std::free(refCounts);
-    std::free(registrationHeld);
-    std::free(values);
-    handles = nullptr;
-    refCounts = nullptr;
-    registrationHeld = nullptr;
-    values = nullptr;
+    std::free(slots);
+    slots = nullptr;
 }
 
 int WyHandleRegistry::Find(void* handle) const {
-    if (!handle || !handles || !refCounts || !registrationHeld || !values) return -1;
+    if (!handle || !slots) return -1;
     const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(handle);
     for (int i = 0; i < capacity; ++i)
-        if (handles[i] && values[i] == value) return i;
+        if (slots[i].handle && slots[i].value == value) return i;
     return -1;
 }
 
 void* WyHandleRegistry::Add(WyPrinterHandle* h) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!handles || !refCounts || !registrationHeld || !values || !h) return nullptr;
+    if (!slots || !h) return nullptr;
     for (int i = 0; i < capacity; ++i) {
-        if (handles[i] == nullptr) {
-            handles[i] = h;
-            refCounts[i] = 1;
-            registrationHeld[i] = true;
-            values[i] = ++lastValue;
-            return reinterpret_cast<void*>(values[i]);
+        if (slots[i].handle == nullptr) {
+            slots[i] = Slot{h, 1, true, ++lastValue};
+            return reinterpret_cast<void*>(slots[i].value);
         }
     }
     return nullptr;
@@ -89,23 +76,22 @@ WyPrinterHandle* WyHandleRegistry::Acquire(void* handle) {
     std::lock_guard<std::mutex> lock(mutex);
     int slot = Find(handle);
     if (slot < 0) return nullptr;
-    ++refCounts[slot];
-    return handles[slot];
+    ++slots[slot].refCount;
+    return slots[slot].handle;
 }
 
 WyPrinterHandle* WyHandleRegistry::Lookup(void* handle) {
     std::lock_guard<std::mutex> lock(mutex);
     int slot = Find(handle);
-    return slot < 0 ? nullptr : handles[slot];
+    return slot < 0 ? nullptr : slots[slot].handle;
 }
 
 WyPrinterHandle* WyHandleRegistry::DropLocked(int slot, int references) {
-    for (int i = 0; i < references && refCounts[slot] != 0; ++i) --refCounts[slot];
-    if (refCounts[slot] != 0) return nullptr;
-    WyPrinterHandle* h = handles[slot];
-    handles[slot] = nullptr;
-    registrationHeld[slot] = false;
-    values[slot] = 0;
+    Slot& s = slots[slot];
+    for (int i = 0; i < references && s.refCount != 0; ++i) --s.refCount;
+    if (s.refCount != 0) return nullptr;
+    WyPrinterHandle* h = s.handle;
+    s = Slot{nullptr, 0, false, 0};
     return h;
 }
 
@@ -136,8 +122,8 @@ bool WyHandleRegistry::ReleaseForClose(void* handle) {
         int slot = Find(handle);
         if (slot < 0) return false;
         int references = 1;
-        if (registrationHeld[slot]) {
-            registrationHeld[slot] = false;
+        if (slots[slot].registrationHeld) {
+            slots[slot].registrationHeld = false;
             references = 2;
         }
         last = DropLocked(slot, references);
@@ -147,9 +133,9 @@ bool WyHandleRegistry::ReleaseForClose(void* handle) {
 
 int WyHandleRegistry::RegisteredCount() {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!handles) return 0;
+    if (!slots) return 0;
     int n = 0;
     for (int i = 0; i < capacity; ++i)
-        if (handles[i]) ++n;
+        if (slots[i].handle) ++n;
     return n;
 }

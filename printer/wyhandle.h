@@ -83,7 +83,7 @@ struct WyPrinterHandle {
 class WyHandleRegistry {
 public:
     WyHandleRegistry();
-    ~WyHandleRegistry();  // frees the tables; handles still registered are left alone
+    ~WyHandleRegistry();  // frees the slots; handles still registered are left alone
     WyHandleRegistry(const WyHandleRegistry&) = delete;
     WyHandleRegistry& operator=(const WyHandleRegistry&) = delete;
 
@@ -111,10 +111,15 @@ private:
     WyPrinterHandle* DropLocked(int slot, int references);
     bool Destroy(WyPrinterHandle* h);
 
-    WyPrinterHandle** handles;
-    std::int32_t* refCounts;
-    bool* registrationHeld;
-    std::uintptr_t* values;
+    // A free slot has no handle.
+    struct Slot {
+        WyPrinterHandle* handle;
+        std::int32_t refCount;
+        bool registrationHeld;
+        std::uintptr_t value;
+    };
+
+    Slot* slots;
     std::uintptr_t lastValue = 0;
     std::int32_t capacity;
     std::mutex mutex;

@@ -62,6 +62,12 @@ QByteArray closePortAndRead(Widget& w, const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
+QByteArray jobOnFilePort(Widget& w, const QString& path, const std::function<void()>& job) {
+    if (!openFilePortThroughWindow(w, path)) return "<not opened>";
+    job();
+    return closePortAndRead(w, path);
+}
+
 QStringList itemsOf(QComboBox* combo) {
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);

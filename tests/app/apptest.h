@@ -150,5 +150,8 @@ bool openFilePortThroughWindow(Widget& w, const QString& path);
 // Closes the window's port with ClosePort and returns what reached the file at path
 // ("<no file>" when there is none).
 QByteArray closePortAndRead(Widget& w, const QString& path);
+// Opens the file port at path through the window, runs job, closes the port and returns
+// what reached the file ("<not opened>" when no handle came back).
+QByteArray jobOnFilePort(Widget& w, const QString& path, const std::function<void()>& job);
 
 #endif

@@ -76,13 +76,11 @@ class ImageTabTest : public QObject {
     // Opens a fresh file port through the window, runs the print button, closes the port
     // and returns what reached the file. events: what the job showed and whether it ended.
     QByteArray printThroughWindow(Widget& w, QStringList* events = nullptr) {
-        Ui::Widget& ui = WidgetProbe::ui(w);
-        const QString path = nextFile();
-        if (!openFilePortThroughWindow(w, path)) return "not opened";
-        JobTrace trace;
-        ui.btnPrintImage->click();
-        if (events) *events = trace.events;
-        return closePortAndRead(w, path);
+        return jobOnFilePort(w, nextFile(), [&] {
+            JobTrace trace;
+            WidgetProbe::ui(w).btnPrintImage->click();
+            if (events) *events = trace.events;
+        });
     }
 
 private slots:

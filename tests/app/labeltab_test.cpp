@@ -54,16 +54,15 @@ class LabelTabTest : public QObject {
     // what the file holds once the port is closed.
     QByteArray printThroughFilePort(Widget& w, const Fields& f) {
         Ui::Widget& ui = WidgetProbe::ui(w);
-        const QString path = temp.filePath(QString("label%1.bin").arg(++files));
-        if (!openFilePortThroughWindow(w, path)) return "<not opened>";
-        ui.lineEditBarcodeLabelTabPaperWidth->setText(f.width);
-        ui.lineEditBarcodeLabelTabPaperHeight->setText(f.height);
-        ui.lineEditBarcodeLabelTabBarcodeCountPerRow->setText(f.perRow);
-        ui.lineEditBarcodeLabelTabBarcodeInterval->setText(f.interval);
-        ui.lineEditBarcodeLabelTabBarcodeContent->setText(f.content);
-        ui.lineEditBarcodeLabelTabBarcodeCount->setText(f.copies);
-        ui.btnBarcodeLabelTabPrintBarcode->click();
-        return closePortAndRead(w, path);
+        return jobOnFilePort(w, temp.filePath(QString("label%1.bin").arg(++files)), [&] {
+            ui.lineEditBarcodeLabelTabPaperWidth->setText(f.width);
+            ui.lineEditBarcodeLabelTabPaperHeight->setText(f.height);
+            ui.lineEditBarcodeLabelTabBarcodeCountPerRow->setText(f.perRow);
+            ui.lineEditBarcodeLabelTabBarcodeInterval->setText(f.interval);
+            ui.lineEditBarcodeLabelTabBarcodeContent->setText(f.content);
+            ui.lineEditBarcodeLabelTabBarcodeCount->setText(f.copies);
+            ui.btnBarcodeLabelTabPrintBarcode->click();
+        });
     }
 
 private slots:

@@ -281,10 +281,7 @@ private slots:
         QVERIFY(openThroughWindow(w));
         QVERIFY(WidgetProbe::printer(w));
         QCOMPARE(WyPort_Write(WidgetProbe::printer(w), "new", 3, 1000), 3);
-        ui.btnClosePort->click();
-        QFile replaced(fits);
-        QVERIFY(replaced.open(QIODevice::ReadOnly));
-        QCOMPARE(replaced.readAll(), QByteArray("new"));
+        QCOMPARE(closePortAndRead(w, fits), QByteArray("new"));
         w.close();
     }
 

@@ -41,13 +41,14 @@ class PrintTabsTest : public QObject {
     // What one click sends through a fresh file port opened through the window, and what
     // the job showed and ended.
     QByteArray sendOnce(Widget& w, QAbstractButton* button, QStringList* events = nullptr) {
-        const QString path = temp.filePath(QString("out%1.bin").arg(++files));
-        if (!openFilePortThroughWindow(w, path)) return "<not open>";
-        JobTrace trace;
-        button->click();
-        if (events) *events = trace.events;
-        else if (trace.events != QStringList({"EndJob"})) return "<" + trace.events.join(", ").toUtf8() + ">";
-        return closePortAndRead(w, path);
+        QByteArray unexpected;
+        const QByteArray sent = jobOnFilePort(w, temp.filePath(QString("out%1.bin").arg(++files)), [&] {
+            JobTrace trace;
+            button->click();
+            if (events) *events = trace.events;
+            else if (trace.events != QStringList({"EndJob"})) unexpected = "<" + trace.events.join(", ").toUtf8() + ">";
+        });
+        return unexpected.isEmpty() ? sent : unexpected;
     }
 
 private slots:

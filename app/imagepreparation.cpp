@@ -1,0 +1,26 @@
+#include "imagepreparation.h"
+
+namespace {
+
+// Where the picture's pixels are transparent, the paper shows: a over white.
+void flattenOntoWhite(QImage& picture) {
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const double a = qAlpha(row[x]) / 255.0;
+            const double m = (1.0 - a) * 255.0;
+            const auto over = [&](int channel) { return static_cast<int>(channel * a + m); };
+            row[x] = qRgba(over(qRed(row[x])), over(qGreen(row[x])), over(qBlue(row[x])), 255);
+        }
+    }
+}
+
+}  // namespace
+
+QImage grayPictureForPrinting(QImage picture, int width, int height) {
+    if (width != picture.width() || height != picture.height())
+        picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (picture.hasAlphaChannel()) flattenOntoWhite(picture);
+    return picture.convertToFormat(QImage::Format_Grayscale8);
+}
