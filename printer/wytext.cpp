@@ -38,7 +38,7 @@ char* WyText_ConvertWide(const wchar_t* text, const char* tocode) {
     std::size_t inLeft = sourceBytes;
     char* out = output;
     // The last byte stays out of iconv's reach so the copy below always finds a
-    // terminator, even for a wide value whose UTF-8 form runs to five or six bytes.
+    // terminator, whatever length the encoding gives a character.
     std::size_t outLeft = outputBytes - 1;
     char* result = nullptr;
     // Refused as iconv refuses a character that the encoding cannot hold, whatever the
