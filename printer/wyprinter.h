@@ -5,7 +5,11 @@
  * every other function takes that handle first. Command functions return 1 when every
  * byte of their command was written and 0 otherwise (also for a null or closed handle).
  * Wide text is the platform's wchar_t; names, addresses and paths are narrow text in the
- * local code page. No function throws or shows anything.
+ * local code page. No function throws or shows anything, but the SDK writes trace lines
+ * to standard output (a connection that closed, the closing thread starting, the replies
+ * a ticket-result query read, a text that could not be converted) and a few failure
+ * lines to standard error ("Unable to load Winsock", failed device reads and writes). A
+ * program whose standard output carries data of its own should send it elsewhere.
  *
  * Positions, sizes and distances are printer dots (8 dots per millimetre: 58 mm paper is
  * 384 dots wide, 80 mm paper 576) unless a comment says otherwise. A value that goes out
@@ -65,7 +69,10 @@ typedef void (*WyBtDeviceFoundCallback)(const char* device_name, const char* dev
 
 /* Each open returns a new handle, or null when the port could not be opened. */
 
-/* Creates or truncates the file; every byte sent goes into it. Nothing can be read back. */
+/* Creates or truncates the file; every byte sent goes into it, but the bytes are only sure
+ * to be in the file once WyPort_Close has returned: WyPort_EndJob does not push them out,
+ * so while the port is open the file may hold only part of them, or nothing. Nothing can
+ * be read back. */
 WY_API void* WyPort_OpenFile(const char* path);
 /* A serial line. name: "COM1" to "COM96" (here /dev/ttyS0-31, /dev/ttyUSB0-31 and
  * /dev/ttyACM0-31) or a device path under /dev, also with the device prefix \\.\ in front
@@ -129,9 +136,19 @@ WY_API void WyPort_SetBleLinkParameters(void* handle, int a, int b, int c, int d
 
 /* ---- Port enumeration and printer discovery (no handle) ------------------------------ */
 
-/* Each writes a list of NUL-terminated wide names ended by an empty name into buffer
- * (size in bytes), stores the size a complete list needs in *needed (when not null) and
- * returns the number of names written. */
+/* Each lists the ports present now: into buffer (size in bytes) it writes the names that
+ * fit, each whole and NUL-terminated, one after the other, and one more NUL after the last
+ * (an empty name ends the list); a name that does not fit in the room left is skipped. It
+ * returns the number of names written and stores in *needed (when not null) a size in
+ * bytes that holds the whole list. What a caller sees:
+ * - no port present: 0, *needed 0, and nothing is written, not even the empty name: the
+ *   buffer keeps what it held;
+ * - a buffer too small for the whole list: the names that fit and the empty name, and
+ *   their number; when no name fits (a null buffer or a size of 0 or less included), 0
+ *   and nothing written. *needed is then more than size: call again with a buffer of
+ *   *needed bytes;
+ * - a buffer big enough (*needed is at most size): every name, the empty name, and the
+ *   number of ports. */
 WY_API int WyPort_EnumCom(wchar_t* buffer, int size, int* needed);       /* "COM3", ... */
 WY_API int WyPort_EnumLpt(wchar_t* buffer, int size, int* needed);       /* "LPT1", ... */
 WY_API int WyPort_EnumPrn(wchar_t* buffer, int size, int* needed);       /* queue names */
@@ -139,9 +156,12 @@ WY_API int WyPort_EnumUsb(wchar_t* buffer, int size, int* needed);       /* devi
 WY_API int WyPort_EnumUsbVidPid(wchar_t* buffer, int size, int* needed); /* "VID:0x...,PID:0x..." */
 
 /* Network printers answer a UDP broadcast: from each local IPv4 address in turn the search
- * listens for timeoutMs, on the calling thread, and calls callback there once per printer
- * (its texts live only during the call). It ends early when stopFlag is not null and
- * *stopFlag becomes non-zero (set from another thread). */
+ * listens for timeoutMs, on the calling thread, and calls callback there once per reply
+ * (its texts live only during the call). The query goes out again each time a second has
+ * passed without a reply, and a printer answers every query, so one search can report the
+ * same printer several times: a caller that lists printers keeps one entry per address
+ * (the window does). It ends early when stopFlag is not null and *stopFlag becomes
+ * non-zero (set from another thread). */
 WY_API void WyPort_DiscoverNetPrintersA(int timeoutMs, const int* stopFlag,
                                         WyNetPrinterFoundCallbackA callback, void* user);
 WY_API void WyPort_DiscoverNetPrintersW(int timeoutMs, const int* stopFlag,
@@ -199,7 +219,10 @@ typedef enum WyPrintDensity {
 } WyPrintDensity;
 
 /* Barcode systems of WyPos_PrintBarcode and WyPage_DrawBarcode. WyLabel_DrawBarcode
- * numbers the same systems 0 to 8 (code - 65). */
+ * numbers the same systems 0 to 8 (code - 65). The data of every system goes out
+ * unchanged; for Code 128 that means the code set selection at its start is the
+ * caller's to give, for example "{BNo. 123" for code set B ("{A" and "{C" select the
+ * others). */
 typedef enum WyBarcodeSystem {
     WyBarcodeUpcA = 65,
     WyBarcodeUpcE = 66,
@@ -285,8 +308,9 @@ WY_API int WyPos_SetBarcodeModuleWidth_Alias(void* handle, int n);
 WY_API int WyPos_SetBarcodeHriPosition(void* handle, int n); /* a WyHri code */
 WY_API int WyPos_SetBarcodeHriPosition_Alias(void* handle, int n);
 WY_API int WyPos_SetBarcodeHriFont(void* handle, int n); /* a WyHriFont code */
-/* system: a WyBarcodeSystem code; data: the symbol's characters, at most 255 bytes (a longer
- * text goes out whole but with only the low byte of its length). */
+/* system: a WyBarcodeSystem code; data: the symbol's characters as the printer takes them
+ * (Code 128 with its code set prefix), at most 255 bytes: a longer text sends nothing and
+ * gives 0. */
 WY_API int WyPos_PrintBarcode(void* handle, int system, const char* data);
 /* moduleSize: dots per module side (one byte); ecLevel: a WyQrLevel code; data goes out
  * unchanged. */
@@ -493,7 +517,10 @@ WY_API int WyPage_DrawTextGbkW(void* handle, int x, int y, const wchar_t* text);
 WY_API int WyPage_DrawTextGbkW_Alias(void* handle, int x, int y, const wchar_t* text);
 WY_API int WyPage_DrawTextUtf8W(void* handle, int x, int y, const wchar_t* text);
 WY_API int WyPage_DrawTextUtf8W_Alias(void* handle, int x, int y, const wchar_t* text);
-/* barcodeSystem: a WyBarcodeSystem code; the bars use the WyPos_SetBarcode... settings. */
+/* barcodeSystem: a WyBarcodeSystem code; the bars use the WyPos_SetBarcode... settings.
+ * data as for WyPos_PrintBarcode (a text longer than 255 bytes gives 0 after the two
+ * positions went out); its width is measured from data as given, a Code 128 prefix
+ * included. */
 WY_API int WyPage_DrawBarcode(void* handle, int x, int y, int barcodeSystem, const char* data);
 WY_API int WyPage_DrawBarcode_Alias(void* handle, int x, int y, int barcodeSystem,
                                     const char* data);
