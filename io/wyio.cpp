@@ -200,6 +200,7 @@ int WyIO::WriteAll(const char* data, int length, int timeoutMs) {
 
 int WyIO::QueryByte(const char* request, int length, int timeoutMs) {
     if (!IsOpened() || !IsWritable() || !IsReadable()) return WyIOResultFailed;
+    WyQueryScope query(this);
     ClearReceiveBuffer();
     WyDeadline deadline(timeoutMs);
     for (;;) {
@@ -220,6 +221,7 @@ int WyIO::QueryByte(const char* request, int length, int timeoutMs) {
 int WyIO::QueryExact(const char* request, int requestLength, char* reply, int replyLength,
                      int timeoutMs) {
     if (!IsOpened() || !IsWritable() || !IsReadable()) return WyIOResultFailed;
+    WyQueryScope query(this);
     ClearReceiveBuffer();
     int n = WyIO::Write(request, requestLength, timeoutMs);
     if (n < 0) return n;

@@ -116,6 +116,9 @@ public:
     void NotifyWrite(const char* data, int length);
     void NotifyRead(const char* data, int length);
 
+    // Whether a query (see WyQueryScope) is in progress on this port.
+    bool QueryInProgress() const { return queriesInProgress.load() > 0; }
+
 protected:
     WyIO() = default;
     WyIO(const WyIO&) = delete;
@@ -125,6 +128,30 @@ protected:
     WyCallbackPair<WyWriteCallback> writeCallback;
     WyCallbackPair<WyClosedCallback> closedCallback;
     std::atomic<std::int32_t> closeGuard{0};
+
+private:
+    friend class WyQueryScope;
+    std::atomic<std::int32_t> queriesInProgress{0};
+};
+
+// Marks a query in progress on a port for as long as it lives: from the query's first
+// step (emptying the receive ring) to its last read, the gaps between its reads included.
+// Meanwhile a threaded port's reader waits for room in a full receive ring instead of
+// dropping what does not fit, so the reply that follows other bytes is not lost. A null
+// port is allowed and marks nothing.
+class WyQueryScope {
+public:
+    explicit WyQueryScope(WyIO* port) : io(port) {
+        if (io) io->queriesInProgress.fetch_add(1);
+    }
+    ~WyQueryScope() {
+        if (io) io->queriesInProgress.fetch_sub(1);
+    }
+    WyQueryScope(const WyQueryScope&) = delete;
+    WyQueryScope& operator=(const WyQueryScope&) = delete;
+
+private:
+    WyIO* const io;
 };
 
 // Forwards the port operations to a port it does not own; without a port every operation

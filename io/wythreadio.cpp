@@ -227,12 +227,22 @@ void WyThreadIO::readThreadFunc() {
 }
 
 void WyThreadIO::StoreInRing(const char* chunk, int n) {
-    // A port that has closed drops the chunk. A full ring drops what does not fit: the
-    // read callback has had every byte, and the reader must go on reading, or a caller who
-    // receives through the callback alone would get nothing more and the printer's sends
-    // would block. The bytes in the ring stay as they came.
-    if (!IsOpened()) return;
-    ring->Push(chunk, n);
+    // A port that has closed drops the chunk. While no query is in progress, a full ring
+    // drops what does not fit: the read callback has had every byte, and the reader must
+    // go on reading, or a caller who receives through the callback alone would get nothing
+    // more and the printer's sends would block. While a query is in progress it is
+    // consuming the ring, and its reply may come after the bytes that fill it: the reader
+    // waits for room instead, until the query ends, a stop is asked or the port closes.
+    // This never waits for the reader itself: a query made on this thread (from the read
+    // callback) has ended before the reader gets here. The bytes in the ring stay as they
+    // came.
+    int stored = 0;
+    for (;;) {
+        if (!IsOpened()) return;
+        stored += ring->Push(chunk + stored, n - stored);
+        if (stored == n || !QueryInProgress() || stopFlag.load()) return;
+        PollSleep();
+    }
 }
 
 void WyThreadIO::StartCloseThread() {

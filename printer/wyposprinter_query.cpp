@@ -42,6 +42,8 @@ int WyPosPrinter::QueryPrinterStatus(int timeoutMs) {
 
 int WyPosPrinter::QueryPrintResult(int ticketId, int timeoutMs) {
     if (!io || !io->IsOpened()) return WyIOResultFailed;
+    // The reply may follow many other bytes, which this loop drops one read at a time.
+    WyQueryScope query(io);
     io->ClearReceiveBuffer();
     if (!io->IsOpened() || !io->IsWritable()) return WyIOResultFailed;
 

@@ -125,8 +125,10 @@ WY_API int WyPort_Write(void* handle, const void* data, int length, int timeoutM
  * the spooler lost the document), or on the port's own closing thread when the connection
  * breaks. Either may call any function of this header, WyPort_Close of its own handle
  * included. The read callback gets every byte the printer sends, whether or not a query
- * reads it too; a query made from the read callback itself gets no reply (the reader that
- * would take it in is busy running the callback) and fails once its time-out has passed. */
+ * reads it too; while a query runs, bytes beyond what the port holds (16383) come in only
+ * as fast as the query takes them, so that its reply is never lost. A query made from the
+ * read callback itself gets no reply (the reader that would take it in is busy running
+ * the callback) and fails once its time-out has passed. */
 WY_API int WyPort_SetReadCallback(void* handle, WyReadCallback callback, void* user);
 WY_API int WyPort_SetClosedCallback(void* handle, WyClosedCallback callback, void* user);
 /* Passes four link parameters to an open BLE connection unchanged (the window sends 1,

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "wychild.h"
@@ -278,6 +279,79 @@ TEST(ThreadIOTest, CloseWhileTheRingIsFullEndsTheReader) {
     EXPECT_FALSE(port.IsReaderRunning());
     EXPECT_FALSE(port.IsOpened());
     EXPECT_EQ(port.CloserStarts(), 0) << "a stop is no transport error";
+}
+
+namespace {
+
+// A port whose reader has 60000 pattern bytes to read in chunks of 1000 while a query is
+// in progress; returns once the ring is full and the reader waits with the 617 bytes of
+// its 17th chunk that did not fit (the callback has had that chunk whole).
+bool FillRingDuringQuery(FeedPort& port, ChunkLog& log, std::optional<WyQueryScope>& query) {
+    port.SetReadCallback(&ChunkLog::OnRead, &log);
+    port.SetReadChunkSize(1000);
+    query.emplace(&port);
+    port.StartReadThread();
+    port.generate = 60000;
+    if (!WaitFor([&] { return port.RingCount() == 16383 && log.bytes.load() == 17000; }))
+        return false;
+    SleepMsReal(50);
+    return log.bytes.load() == 17000;
+}
+
+}  // namespace
+
+TEST(ThreadIOTest, DuringAQueryAFullRingMakesTheReaderWaitSoThatNoByteIsLost) {
+    FeedPort port;
+    ChunkLog log;
+    std::optional<WyQueryScope> query;
+    ASSERT_TRUE(FillRingDuringQuery(port, log, query))
+        << "the read callback got " << log.bytes.load() << " bytes, the ring holds "
+        << port.RingCount();
+
+    // The query reads on: every byte reaches it, whole and in order.
+    std::string got(60000, '\0');
+    ASSERT_EQ(port.Read(&got[0], 60000, 5000), 60000);
+    for (int i = 0; i < 60000; ++i) ASSERT_EQ(got[i], PatternByte(i)) << "byte " << i;
+    EXPECT_EQ(log.bytes.load(), 60000);
+}
+
+TEST(ThreadIOTest, TheReadersWaitForRoomEndsWithTheQueryAStopOrAClose) {
+    struct Case {
+        const char* what;
+        // Ends the wait; returns 0 when the port is then as it should be.
+        std::function<int(FeedPort&, ChunkLog&, std::optional<WyQueryScope>&)> end;
+    };
+    const Case cases[] = {
+        {"the query ends (or times out)",
+         [](FeedPort& port, ChunkLog& log, std::optional<WyQueryScope>& query) {
+             query.reset();
+             // As with no query: the reader drops what does not fit and reads on.
+             if (!WaitFor([&] { return log.bytes.load() == 60000; })) return 2;
+             WaitReaderPassed(port);
+             return port.RingCount() == 16383 && port.PopForTest() == PatternByte(0) ? 0 : 3;
+         }},
+        {"the port closes",
+         [](FeedPort& port, ChunkLog&, std::optional<WyQueryScope>&) {
+             port.CloseAndNotify();  // on the query's own thread, between two of its reads
+             return !port.IsReaderRunning() && !port.IsOpened() ? 0 : 2;
+         }},
+        {"a stop is asked",
+         [](FeedPort& port, ChunkLog&, std::optional<WyQueryScope>&) {
+             port.StopReadThread();
+             return port.IsReaderRunning() ? 2 : 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int code = wytest::RunInChild([&] {
+            FeedPort port;
+            ChunkLog log;
+            std::optional<WyQueryScope> query;
+            if (!FillRingDuringQuery(port, log, query)) return 1;
+            return c.end(port, log, query);
+        });
+        EXPECT_EQ(code, 0) << "99: the reader's wait did not end";
+    }
 }
 
 namespace {

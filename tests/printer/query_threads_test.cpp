@@ -5,10 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "devicetest.h"
 #include "wyhandle.h"
 #include "wypeer.h"
 #include "wyportprobe.h"
@@ -62,6 +64,14 @@ public:
         return n;
     }
     int ReadOnce(char* buffer, int length, int timeoutMs, const char* cancelFlag) override {
+        if (wholeReplies.load()) {
+            // The printer is sending a reply (it has taken a request it has not yet
+            // answered to the end): take nothing in before the reply is all on its way.
+            for (int i = 0; i < 2000 && !WyCancelRequested(cancelFlag) &&
+                            static_cast<long long>(printer.Received().size()) > printer.HandledBytes();
+                 ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         int n = wytest::TcpProbe::ReadOnce(buffer, length, timeoutMs, cancelFlag);
         if (n > 0) received.fetch_add(n);
         return n;
@@ -75,7 +85,15 @@ public:
         if (RingEmpty()) TestClock::Advance(1);
     }
 
+    // Each reply reaches the port as one burst, not in the pieces that the connection's
+    // window lets through while the port is reading it.
+    void TakeRepliesWhole() {
+        SetReceiveBufferSize(4 << 20);
+        wholeReplies = true;
+    }
+
 private:
+    std::atomic<bool> wholeReplies{false};
     ScriptedPrinter& printer;
     const std::thread::id owner = std::this_thread::get_id();
     std::atomic<long long> written{0};
@@ -204,6 +222,78 @@ TEST(PrinterQueryTest, SilentPrinterTimesTheTicketQueryOutAfterAStatusRequestPer
     EXPECT_EQ(TestClock::Now() - start, 4);
     const std::string sent = TicketRequest(1) + Repeat(kRealTimeStatus, 2);
     EXPECT_EQ(ReceivedBy(f.printer, sent), sent);
+}
+
+namespace {
+
+// Bytes that no query takes for the start of its reply or for a status byte: bit 4 is
+// clear in each (the ticket reply's 37 and every real-time status byte have it set).
+std::string OtherBytes(std::size_t count) {
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>((i % 251) & 0xEF);
+    return bytes;
+}
+
+// Everything the read callback saw, in order (the callback runs on the reader thread).
+class CallbackBytes {
+public:
+    static void OnRead(const char* data, int length, void* user) {
+        auto* self = static_cast<CallbackBytes*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->bytes.append(data, static_cast<std::size_t>(length));
+    }
+    std::string Get() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bytes;
+    }
+
+private:
+    std::mutex mutex;
+    std::string bytes;
+};
+
+}  // namespace
+
+TEST(PrinterQueryTest, QueriesGetTheirReplyWhenManyMoreBytesThanTheRingHoldsComeInOneBurst) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    // The ticket reply ends a burst of 64 KiB, so that it comes at the end of a full chunk
+    // of the reader's, not alone in a short one that the room freed by the query would fit.
+    const std::string other = OtherBytes(64 * 1024 - TicketReply(0x22, 1).size());
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string burst;
+        std::function<int(void*)> query;
+        int result;
+    };
+    // The status and buffer queries take the first bytes after their request for the
+    // reply, so for them the other bytes follow it: the reader, kept waiting while they
+    // read, must go on once they have ended.
+    const Case cases[] = {
+        {"ticket result", TicketRequest(1), other + TicketReply(0x22, 1),
+         [](void* h) { return WyPos_QueryPrintResult(h, 3000); }, 0},
+        {"status", kStatusRequest, Bytes({0x16, 0x00, 0x00, 0x00}) + other,
+         [](void* h) { return WyPos_QueryPrinterStatus(h, 3000); }, 0x16},
+        {"buffer empty", kBufferRequest, Bytes({0x00}) + other,
+         [](void* h) { return WyPos_QueryPrinterBufferEmpty(h, 3000); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.printer.Expect(c.request, c.burst);
+        f.Open();
+        f.port.TakeRepliesWhole();
+        CallbackBytes seen;
+        WyPort_SetReadCallback(f.handle, &CallbackBytes::OnRead, &seen);
+        testing::internal::CaptureStdout();
+        const int result = c.query(f.handle);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(wytest::WaitUntil([&] { return seen.Get().size() >= c.burst.size(); }, 5000));
+        const std::string got = seen.Get();
+        EXPECT_EQ(got.size(), c.burst.size());
+        EXPECT_TRUE(got == c.burst) << "the read callback saw other bytes or another order";
+    }
 }
 
 TEST(PrinterQueryTest, TicketIdsCycleThroughOneToNineAndZeroOnARealTcpHandle) {
