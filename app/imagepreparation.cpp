@@ -1,5 +1,8 @@
 #include "imagepreparation.h"
 
+#include <QImageReader>
+#include <QSize>
+
 namespace {
 
 // Where the picture's pixels are transparent, the paper shows: a over white.
@@ -17,6 +20,14 @@ void flattenOntoWhite(QImage& picture) {
 }
 
 }  // namespace
+
+QImage loadPicture(const QString& path) {
+    QImageReader reader(path);
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && static_cast<long long>(claimed.width()) * claimed.height() > kMaxPicturePixels)
+        return QImage();
+    return reader.read();
+}
 
 QImage grayPictureForPrinting(QImage picture, int width, int height) {
     if (width != picture.width() || height != picture.height())

@@ -3,9 +3,21 @@
 #define BRINDLE_IMAGEPREPARATION_H
 
 #include <QImage>
+#include <QString>
 
 // The widest picture the file choice proposes: 58 mm paper.
 constexpr int kImageChoiceMaxWidth = 384;
+
+// A printer takes a few hundred dots across; 100 million pixels (10000 x 10000) is far
+// beyond any picture worth printing and still well short of the gigabytes and seconds that
+// decoding a picture of tens of thousands of pixels each way takes. A small file can claim
+// such a size in its header.
+constexpr long long kMaxPicturePixels = 100000000;
+
+// The picture at path (a file or a resource), or a null image when it does not load or
+// its header claims more than kMaxPicturePixels: the size is read before any pixel is
+// decoded. A format whose reader cannot tell the size beforehand is decoded all the same.
+QImage loadPicture(const QString& path);
 
 // picture scaled to exactly width x height (nearest pixel, aspect ratio ignored),
 // transparency flattened onto white, converted to 8-bit gray; a null image when the

@@ -20,7 +20,7 @@ void Widget::on_btnSelectImageFile_clicked() {
         askOpenFileName(this, "Select Image", QString(), "Image File(*.bmp *.jpg *.png)");
     if (path.isEmpty()) return;
     ui->lineEditImageFile->setText(path);
-    const QImage picture(path);
+    const QImage picture = loadPicture(path);
     int w = picture.width();
     int h = picture.height();
     if (w > kImageChoiceMaxWidth) {
@@ -32,7 +32,7 @@ void Widget::on_btnSelectImageFile_clicked() {
 }
 
 void Widget::on_btnPrintImage_clicked() {
-    const QImage picture(ui->lineEditImageFile->text());
+    const QImage picture = loadPicture(ui->lineEditImageFile->text());
     if (picture.isNull()) return;
     const int width = ui->lineEditImagePrintWidth->text().toInt(nullptr, 10);
     const int height = ui->lineEditImagePrintHeight->text().toInt(nullptr, 10);

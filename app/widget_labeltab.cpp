@@ -6,7 +6,11 @@
 #include <QDebug>
 #include <QString>
 
+#include <algorithm>
+#include <new>
+
 #include "code128.h"
+#include "labeltab.h"
 #include "printjob.h"
 #include "ui_widget.h"
 #include "wyprinter.h"
@@ -28,40 +32,71 @@ bool fitsInJobString(const QByteArray& content) {
     return !content.contains('"') && !content.contains('\r') && !content.contains('\n');
 }
 
+// What the tab reads from its fields when the button is pressed.
+struct LabelFields {
+    long long paperWidth, paperHeight, perRow, interval, copies;
+    QByteArray content;
+};
+
+// The BARCODE and TEXT lines of the label whose barcode starts at x.
+QByteArray labelLines(long long x, long long barcodeHeight, long long textY) {
+    return QString::asprintf("BARCODE %lld,%d,\"128\",%lld,1,0,2,4,@1\r\n", x, 16, barcodeHeight).toLatin1() +
+           QString::asprintf("TEXT %lld,%lld,\"TSS24.BF2\",0,1,1,\"", x, textY).toLatin1() + kCaptionGbk + "\"\r\n";
+}
+
+// The job text, or an empty array when it would be longer than kMaxLabelJobBytes: its
+// length is known from the fields before any of the rows is built.
+QByteArray labelJob(const LabelFields& f) {
+    const long long barcodeWidth = kDotsPerModule * static_cast<long long>(code128ModuleWidth(f.content.constData()));
+
+    QByteArray job = QString::asprintf("SIZE %lld mm, %lld mm\r\n", f.paperWidth, f.paperHeight).toLatin1();
+    job += "SET COUNTER @1 1\r\nCLS\r\n@1=\"" + f.content + "\"\r\n";
+    const QByteArray printLine = QString::asprintf("PRINT %lld,1\r\n", f.copies).toLatin1();
+    long long length = job.size() + printLine.size();
+
+    long long x = 0, step = 0, barcodeHeight = 0, textY = 0;
+    if (f.perRow > 0) {
+        const long long subPaperWidth = ((f.paperWidth - (f.perRow - 1) * f.interval) / f.perRow) * kDotsPerMm;
+        qDebug("nSubPaperWidthDots:%lld BarcodeWidthDots:%lld", subPaperWidth, barcodeWidth);
+        textY = f.paperHeight * kDotsPerMm - 42;
+        barcodeHeight = f.paperHeight * kDotsPerMm - 88;
+        step = ((f.paperWidth + f.interval) / f.perRow) * kDotsPerMm;
+        x = (subPaperWidth - barcodeWidth) / 2;
+        // x moves one way only, so the widest numbers are those of the first and last
+        // label. The fields are ints: none of this comes near the range of long long.
+        const long long lastX = x + (f.perRow - 1) * step;
+        length += f.perRow * std::max(labelLines(x, barcodeHeight, textY).size(),
+                                      labelLines(lastX, barcodeHeight, textY).size());
+    }
+    if (length > kMaxLabelJobBytes) return QByteArray();
+
+    for (long long i = 0; i < f.perRow; ++i, x += step) job += labelLines(x, barcodeHeight, textY);
+    return job + printLine;
+}
+
 }  // namespace
 
 void Widget::on_btnBarcodeLabelTabPrintBarcode_clicked() {
-    const long long paperWidth = decimalField(ui->lineEditBarcodeLabelTabPaperWidth);
-    const long long paperHeight = decimalField(ui->lineEditBarcodeLabelTabPaperHeight);
-    const long long perRow = decimalField(ui->lineEditBarcodeLabelTabBarcodeCountPerRow);
-    const long long interval = decimalField(ui->lineEditBarcodeLabelTabBarcodeInterval);
-    const QByteArray content = ui->lineEditBarcodeLabelTabBarcodeContent->text().toUtf8();
-    const long long copies = decimalField(ui->lineEditBarcodeLabelTabBarcodeCount);
+    const LabelFields fields{decimalField(ui->lineEditBarcodeLabelTabPaperWidth),
+                             decimalField(ui->lineEditBarcodeLabelTabPaperHeight),
+                             decimalField(ui->lineEditBarcodeLabelTabBarcodeCountPerRow),
+                             decimalField(ui->lineEditBarcodeLabelTabBarcodeInterval),
+                             decimalField(ui->lineEditBarcodeLabelTabBarcodeCount),
+                             ui->lineEditBarcodeLabelTabBarcodeContent->text().toUtf8()};
 
-    if (!fitsInJobString(content)) {
+    // A job that cannot be sent safely, or not built at all, is refused: nothing goes out.
+    QByteArray job;
+    if (fitsInJobString(fields.content)) {
+        try {
+            job = labelJob(fields);
+        } catch (const std::bad_alloc&) {
+            // Out of memory while building: job stays empty. An exception must not leave a
+            // slot, the toolkit would end the program.
+        }
+    }
+    if (job.isEmpty()) {
         endPrintJob(printer, false);
         return;
     }
-
-    const long long barcodeWidth = kDotsPerModule * static_cast<long long>(code128ModuleWidth(content.constData()));
-
-    QByteArray job;
-    job += QString::asprintf("SIZE %lld mm, %lld mm\r\n", paperWidth, paperHeight).toLatin1();
-    job += "SET COUNTER @1 1\r\nCLS\r\n@1=\"" + content + "\"\r\n";
-    if (perRow > 0) {
-        const long long subPaperWidth = ((paperWidth - (perRow - 1) * interval) / perRow) * kDotsPerMm;
-        qDebug("nSubPaperWidthDots:%lld BarcodeWidthDots:%lld", subPaperWidth, barcodeWidth);
-        const long long textY = paperHeight * kDotsPerMm - 42;
-        const long long barcodeHeight = paperHeight * kDotsPerMm - 88;
-        const long long step = ((paperWidth + interval) / perRow) * kDotsPerMm;
-        long long x = (subPaperWidth - barcodeWidth) / 2;
-        for (long long i = 0; i < perRow; ++i, x += step) {
-            job += QString::asprintf("BARCODE %lld,%d,\"128\",%lld,1,0,2,4,@1\r\n", x, 16, barcodeHeight).toLatin1();
-            job += QString::asprintf("TEXT %lld,%lld,\"TSS24.BF2\",0,1,1,\"", x, textY).toLatin1() + kCaptionGbk +
-                   "\"\r\n";
-        }
-    }
-    job += QString::asprintf("PRINT %lld,1\r\n", copies).toLatin1();
-
     endPrintJob(printer, WyPort_Write(printer, job.constData(), job.size(), 60000) == job.size());
 }

@@ -56,6 +56,32 @@ QImage stripedGray(int width, int height) {
 
 const QByteArray kFeedAndBeep = QByteArray::fromHex("1B64031B420103");
 
+// A real 16 x 8 JPEG; with a claimed size, its frame header says width x height instead,
+// so that a decoder makes up all the pixels the small file does not hold.
+QByteArray smallJpeg(QSize claimed = QSize()) {
+    QImage picture(16, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) picture.setPixel(x, y, x < 8 ? qRgb(20, 20, 20) : qRgb(230, 230, 230));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "JPG")) return QByteArray();
+    if (!claimed.isValid()) return bytes;
+    // Segments after the start-of-image marker: FF, the marker, a 16-bit length (high byte
+    // first) that counts itself. The baseline frame header C0 holds the precision, then
+    // height and width.
+    for (int at = 2; at + 8 < bytes.size(); at += 2 + (uchar(bytes[at + 2]) << 8 | uchar(bytes[at + 3]))) {
+        if (uchar(bytes[at]) != 0xFF) break;
+        if (uchar(bytes[at + 1]) != 0xC0) continue;
+        bytes[at + 5] = char(claimed.height() >> 8);
+        bytes[at + 6] = char(claimed.height());
+        bytes[at + 7] = char(claimed.width() >> 8);
+        bytes[at + 8] = char(claimed.width());
+        return bytes;
+    }
+    return QByteArray();
+}
+
 }  // namespace
 
 class ImageTabTest : public QObject {
@@ -135,6 +161,72 @@ private slots:
         QCOMPARE(ui.lineEditImagePrintWidth->text(), QString("12"));
         QCOMPARE(ui.lineEditImagePrintHeight->text(), QString("34"));
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // A small file whose header claims a huge picture would take gigabytes and seconds or
+    // minutes to decode: it counts as a picture that does not load, when it is chosen (a
+    // size of 0 x 0) and when it is printed (nothing sent, no box, no end of job).
+    void pictureClaimingAHugeSizeIsOneThatDoesNotLoad_data() {
+        QTest::addColumn<QSize>("claimed");
+        QTest::newRow("32768 x 32768") << QSize(32768, 32768);
+        QTest::newRow("65500 x 65500, the most a JPEG can say") << QSize(65500, 65500);
+        QTest::newRow("one row past the limit") << QSize(10000, int(kMaxPicturePixels / 10000) + 1);
+    }
+
+    void pictureClaimingAHugeSizeIsOneThatDoesNotLoad() {
+        QFETCH(QSize, claimed);
+        const QByteArray jpeg = smallJpeg(claimed);
+        QVERIFY(!jpeg.isEmpty());
+        QVERIFY(jpeg.size() < 2048);
+        const QString path = nextFile(".jpg");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(jpeg);
+        file.close();
+        QCOMPARE(QImageReader(path).size(), claimed);
+
+        RecordingDialogHook dialogs;
+        Widget w;
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        QElapsedTimer clock;
+        clock.start();
+        dialogs.fileAnswer = path;
+        ui.btnSelectImageFile->click();
+        QCOMPARE(ui.lineEditImageFile->text(), path);
+        QCOMPARE(ui.lineEditImagePrintWidth->text(), QString("0"));
+        QCOMPARE(ui.lineEditImagePrintHeight->text(), QString("0"));
+
+        // Printed at the size a loaded picture of that width would have proposed.
+        ui.lineEditImagePrintWidth->setText("384");
+        ui.lineEditImagePrintHeight->setText("384");
+        QStringList events;
+        QCOMPARE(printThroughWindow(w, &events), QByteArray());
+        QCOMPARE(events, QStringList());
+        QVERIFY(dialogs.messages.isEmpty());
+        QVERIFY2(clock.elapsed() < 8000, "choosing and printing did not end within 8 s");
+    }
+
+    // The same small JPEG with its true header chooses and prints as any picture does.
+    void smallJpegChoosesAndPrints() {
+        const QString path = nextFile(".jpg");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(smallJpeg());
+        file.close();
+
+        RecordingDialogHook dialogs;
+        Widget w;
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        dialogs.fileAnswer = path;
+        ui.btnSelectImageFile->click();
+        QCOMPARE(ui.lineEditImagePrintWidth->text(), QString("16"));
+        QCOMPARE(ui.lineEditImagePrintHeight->text(), QString("8"));
+        const QImage gray = grayPictureForPrinting(QImage(path), 16, 8);
+        QVERIFY(!gray.isNull());
+        QStringList events;
+        QCOMPARE(hexOf(printThroughWindow(w, &events)),
+                 hexOf(rasterJob(gray, WyBinarizationThresholding, WyRasterKindStandard)));
+        QCOMPARE(events, QStringList({"EndJob"}));
     }
 
     void transparencyIsFlattenedOntoWhiteBeforeTheGrayConversion() {

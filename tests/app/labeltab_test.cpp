@@ -5,12 +5,17 @@
 
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "apptest.h"
 #include "code128.h"
+#include "jobtrace.h"
+#include "labeltab.h"
 #include "ui_widget.h"
 #include "widget.h"
+#include "wychild.h"
 
 
 namespace {
@@ -40,6 +45,37 @@ std::vector<int> steps(int first, int step, int count) {
     return xs;
 }
 
+// The initial texts with count per row n: past 110 per row every barcode starts at x -105.
+QByteArray initialJobWith(int n) {
+    return expectedJob("108 mm, 15 mm", "111111000001", steps(-105, 0, n), 32, 78, "2");
+}
+
+// The most barcodes per row whose job, with the other initial texts, still fits the limit.
+int largestCountPerRow() {
+    const int fixed = initialJobWith(0).size();
+    const int perLabel = initialJobWith(1).size() - fixed;
+    return static_cast<int>((kMaxLabelJobBytes - fixed) / perLabel);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Once the address space is limited: takes every block of 64 KiB the heap still has and
+// gives 1 MiB of them back, so that small allocations still succeed and nothing of several
+// MiB can be had. The blocks are chained through their first word and never freed.
+void takeTheLargeBlocksOfTheHeap() {
+    const std::size_t blockSize = 64 * 1024;
+    void* chain = nullptr;
+    while (void* block = std::malloc(blockSize)) {
+        *static_cast<void**>(block) = chain;
+        chain = block;
+    }
+    for (int i = 0; i < 16 && chain; ++i) {
+        void* next = *static_cast<void**>(chain);
+        std::free(chain);
+        chain = next;
+    }
+}
+#endif
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Fields)
@@ -50,9 +86,10 @@ class LabelTabTest : public QObject {
     QTemporaryDir temp;
     int files = 0;
 
-    // Fills the tab, prints on a fresh file port opened through the window and returns
-    // what the file holds once the port is closed.
-    QByteArray printThroughFilePort(Widget& w, const Fields& f) {
+    // Fills the tab, runs print (by default a click on the print button) on a fresh file
+    // port opened through the window and returns what the file holds once the port is
+    // closed.
+    QByteArray printThroughFilePort(Widget& w, const Fields& f, const std::function<void()>& print = {}) {
         Ui::Widget& ui = WidgetProbe::ui(w);
         return jobOnFilePort(w, temp.filePath(QString("label%1.bin").arg(++files)), [&] {
             ui.lineEditBarcodeLabelTabPaperWidth->setText(f.width);
@@ -61,7 +98,10 @@ class LabelTabTest : public QObject {
             ui.lineEditBarcodeLabelTabBarcodeInterval->setText(f.interval);
             ui.lineEditBarcodeLabelTabBarcodeContent->setText(f.content);
             ui.lineEditBarcodeLabelTabBarcodeCount->setText(f.copies);
-            ui.btnBarcodeLabelTabPrintBarcode->click();
+            if (print)
+                print();
+            else
+                ui.btnBarcodeLabelTabPrintBarcode->click();
         });
     }
 
@@ -197,6 +237,71 @@ private slots:
         QCOMPARE(dialogs.messages[0].icon, QMessageBox::Warning);
         QCOMPARE(dialogs.messages[0].title, QString("Warning"));
         QCOMPARE(dialogs.messages[0].text, QString("Write failed"));
+        w.close();
+    }
+
+    // Memory that runs out while a job within the limit is built refuses it as well: an
+    // exception that left the slot would end the program. The job is built in a child
+    // whose address space has room for little more than the window it already holds.
+    void runningOutOfMemoryWhileBuildingRefusesTheJob() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizers need the address space this test takes away");
+#else
+        RecordingDialogHook dialogs;
+        Widget w;
+        int code = -1;
+        const Fields fields{"108", "15", QString::number(largestCountPerRow()), "2", "111111000001", "2"};
+        const QByteArray sent = printThroughFilePort(w, fields, [&] {
+            code = wytest::RunInChild([&] {
+                if (!wytest::LimitAddressSpace()) return wytest::kNotShown;
+                takeTheLargeBlocksOfTheHeap();
+                WidgetProbe::ui(w).btnBarcodeLabelTabPrintBarcode->click();
+                if (dialogs.messages.isEmpty()) return wytest::kNotShown;  // it was built after all
+                return dialogs.messages.size() == 1 && dialogs.messages[0].text == "Write failed" ? 0 : 1;
+            });
+        });
+        if (code == wytest::kNotShown) QSKIP("could not make the job run out of memory");
+        QVERIFY2(code == 0, qPrintable(QString("child gave %1 (99: it aborted or hung)").arg(code)));
+        QCOMPARE(sent, QByteArray());
+        w.close();
+#endif
+    }
+
+    // A count per row that would make a job past the limit (or past memory) is refused
+    // before anything is built: the warning box, nothing sent. Counts up to the limit go
+    // out whole.
+    void countPerRowIsBoundedByTheJobLength_data() {
+        QTest::addColumn<QString>("perRow");
+        QTest::addColumn<QByteArray>("job");  // empty: refused
+        const int largest = largestCountPerRow();
+        QVERIFY(initialJobWith(largest).size() <= kMaxLabelJobBytes);
+        QVERIFY(initialJobWith(largest + 1).size() > kMaxLabelJobBytes);
+        QTest::newRow("the largest int") << "2147483647" << QByteArray();
+        QTest::newRow("ten million") << "10000000" << QByteArray();
+        QTest::newRow("one label past the limit") << QString::number(largest + 1) << QByteArray();
+        QTest::newRow("the last count within the limit") << QString::number(largest) << initialJobWith(largest);
+        QTest::newRow("an ordinary count") << "12"
+                                           << expectedJob("108 mm, 15 mm", "111111000001", steps(-73, 72, 12), 32, 78,
+                                                          "2");
+    }
+
+    void countPerRowIsBoundedByTheJobLength() {
+        QFETCH(QString, perRow);
+        QFETCH(QByteArray, job);
+        Widget w;
+        QStringList events;
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray sent = printThroughFilePort(w, {"108", "15", perRow, "2", "111111000001", "2"}, [&] {
+            JobTrace trace;
+            WidgetProbe::ui(w).btnBarcodeLabelTabPrintBarcode->click();
+            events = trace.events;
+        });
+        // A refused job is decided before it is built, however large it would be.
+        if (job.isEmpty()) QVERIFY2(clock.elapsed() < 8000, "the refusal did not come within 8 s");
+        QCOMPARE(sent.size(), job.size());
+        QVERIFY(sent == job);
+        QCOMPARE(events, job.isEmpty() ? failedJob() : QStringList({"EndJob"}));
         w.close();
     }
 
