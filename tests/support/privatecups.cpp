@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +85,25 @@ namespace {
 void UseCupsServer(const std::string& socketPath) {
     ::setenv("CUPS_SERVER", socketPath.c_str(), 1);
     cupsSetServer(nullptr);  // forget a server libcups may have cached for this thread
+}
+
+// A listening socket at path, or -1.
+int ListenAt(const std::string& path) {
+    int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 64) != 0) {
+        if (listener >= 0) ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
+void ForgetCupsServer() {
+    ::unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -180,8 +200,7 @@ PrivateCups::PrivateCups(const std::string& extraConfig) {
 
 PrivateCups::~PrivateCups() {
     Stop();
-    ::unsetenv("CUPS_SERVER");
-    cupsSetServer(nullptr);
+    ForgetCupsServer();
 }
 
 void PrivateCups::Stop() {
@@ -220,23 +239,124 @@ bool PrivateCups::WaitUntilIdle(const std::string& queue, int timeoutMs) {
 
 SilentCupsServer::SilentCupsServer() {
     std::string path = dir.Path() + "/cups.sock";
-    listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 64) != 0) {
-        if (listener >= 0) ::close(listener);
-        listener = -1;
-        return;
-    }
-    UseCupsServer(path);
+    listener = ListenAt(path);
+    if (listener >= 0) UseCupsServer(path);
 }
 
 SilentCupsServer::~SilentCupsServer() {
     if (listener >= 0) ::close(listener);
-    ::unsetenv("CUPS_SERVER");
-    cupsSetServer(nullptr);
+    ForgetCupsServer();
+}
+
+namespace {
+
+using Answer = MisbehavingCupsServer::Answer;
+
+// What the server sends on each connection: `first` at once, then `again` whenever
+// everything before it has gone (every everyMs when that is set), for as long as the
+// client stays; or, with hangUp, nothing more and an orderly close once `first` has gone.
+struct Script {
+    std::string first;
+    std::string again;
+    int everyMs = 0;
+    bool hangUp = false;
+};
+
+Script ScriptFor(Answer answer) {
+    // No line end anywhere, so no part of it can pass for a line of an HTTP reply.
+    const std::string junk(64 * 1024, '#');
+    auto times = [](const std::string& s, int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += s;
+        return all;
+    };
+    switch (answer) {
+    case Answer::JunkThenHangUp: return {junk, "", 0, true};
+    case Answer::EndlessJunk: return {junk, junk, 0, false};
+    case Answer::Trickle: return {"", "#", 500, false};
+    case Answer::EndlessContinue: return {"", times("HTTP/1.1 100 Continue\r\n\r\n", 100), 0, false};
+    case Answer::EndlessBody:
+        return {"HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nTransfer-Encoding: chunked\r\n\r\n",
+                times("1\r\n#\r\n", 1000), 0, false};
+    case Answer::RedirectThenHangUp:
+        return {"HTTP/1.1 301 Moved Permanently\r\nLocation: /\r\nContent-Length: 0\r\n\r\n", "", 0, true};
+    case Answer::PasswordDemand:
+        return {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"CUPS\"\r\n"
+                "Content-Length: 0\r\n\r\n",
+                "", 0, false};
+    }
+    return {};
+}
+
+struct Peer {
+    int fd;
+    std::string out;
+    std::chrono::steady_clock::time_point next;
+    bool shut = false;
+};
+
+// Serves every connection at once until killed. It reads whatever the client sends, so
+// that a hang-up reaches the client as an end of its reply and not as a reset.
+[[noreturn]] void Serve(int listener, const Script& script) {
+    std::vector<Peer> peers;
+    char scratch[65536];
+    for (;;) {
+        auto now = std::chrono::steady_clock::now();
+        for (Peer& p : peers) {
+            if (p.shut || !p.out.empty() || script.again.empty() || now < p.next) continue;
+            p.out = script.again;
+            p.next = now + std::chrono::milliseconds(script.everyMs);
+        }
+        std::vector<pollfd> fds{{listener, POLLIN, 0}};
+        for (const Peer& p : peers)
+            fds.push_back({p.fd, static_cast<short>(POLLIN | (p.out.empty() ? 0 : POLLOUT)), 0});
+        ::poll(fds.data(), fds.size(), 10);
+        std::vector<Peer> kept;
+        for (size_t i = 0; i < peers.size(); ++i) {
+            Peer& p = peers[i];
+            bool gone = false;
+            if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))
+                gone = ::recv(p.fd, scratch, sizeof scratch, MSG_DONTWAIT) == 0;
+            if (!gone && !p.out.empty() && (fds[i + 1].revents & POLLOUT)) {
+                ssize_t n = ::send(p.fd, p.out.data(), p.out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (n > 0) p.out.erase(0, static_cast<size_t>(n));
+                else if (n < 0 && errno != EAGAIN && errno != EINTR) gone = true;
+            }
+            if (!gone && script.hangUp && p.out.empty() && !p.shut) {
+                ::shutdown(p.fd, SHUT_WR);
+                p.shut = true;
+            }
+            if (gone) ::close(p.fd);
+            else kept.push_back(p);
+        }
+        peers.swap(kept);
+        if (fds[0].revents & POLLIN) {
+            int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd >= 0) peers.push_back({fd, script.first, std::chrono::steady_clock::now(), false});
+        }
+    }
+}
+
+}  // namespace
+
+MisbehavingCupsServer::MisbehavingCupsServer(Answer answer) {
+    std::string path = dir.Path() + "/cups.sock";
+    int listener = ListenAt(path);
+    if (listener < 0) return;
+    Script script = ScriptFor(answer);
+    std::fflush(nullptr);
+    pid = ::fork();
+    if (pid == 0) Serve(listener, script);
+    ::close(listener);
+    if (pid > 0) UseCupsServer(path);
+}
+
+MisbehavingCupsServer::~MisbehavingCupsServer() {
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ForgetCupsServer();
 }
 
 }  // namespace wytest

@@ -89,6 +89,33 @@ private:
     int listener = -1;
 };
 
+// A CUPS socket whose server answers every connection, however often the client comes
+// back, in one wrong way. While it lives, CUPS_SERVER names it. The server is a process
+// of its own, so a test may fork while it lives.
+class MisbehavingCupsServer {
+public:
+    enum class Answer {
+        JunkThenHangUp,      // 64 KiB that is not HTTP, then an orderly hang-up
+        EndlessJunk,         // bytes that are not HTTP, without end
+        Trickle,             // one byte that is not HTTP every half second
+        EndlessContinue,     // "100 Continue", over and over
+        EndlessBody,         // a reply whose body never ends
+        RedirectThenHangUp,  // a redirect to the same place, then an orderly hang-up
+        PasswordDemand,      // a demand for a password that someone would have to type
+    };
+
+    explicit MisbehavingCupsServer(Answer answer);
+    ~MisbehavingCupsServer();
+    MisbehavingCupsServer(const MisbehavingCupsServer&) = delete;
+    MisbehavingCupsServer& operator=(const MisbehavingCupsServer&) = delete;
+
+    bool Ok() const { return pid > 0; }
+
+private:
+    TempDir dir;
+    pid_t pid = -1;
+};
+
 }  // namespace wytest
 
 #endif
