@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include <chrono>
 #include <memory>
 #include <new>
 
@@ -13,8 +14,57 @@
 
 void portReadCallback(const char* data, int length, void* user) {
     if (!user) return;
+    Widget* window = static_cast<Widget*>(user);
     // The copy is complete before returning: the SDK reuses its buffer at once.
-    emit static_cast<Widget*>(user)->signalForBytesReadedEvent(QByteArray(data, length));
+    if (window->pendingReceivedBytes.add(data, length)) emit window->receivedBytesPending();
+}
+
+bool PendingReceivedBytes::add(const char* data, int length) {
+    QByteArray chunk(data, length);
+    std::unique_lock<std::mutex> lock(mutex);
+    room.wait_for(lock, std::chrono::milliseconds(kPendingReceivedBytesWaitMs),
+                  [this] { return released || byteCount <= kPendingReceivedBytesLimit; });
+    byteCount += static_cast<std::size_t>(chunk.size());
+    chunks.push_back(std::move(chunk));
+    if (handOverPending) return false;
+    handOverPending = true;
+    return true;
+}
+
+QList<QByteArray> PendingReceivedBytes::take(int limitBytes, bool* more) {
+    QList<QByteArray> taken;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        int size = 0;
+        while (!chunks.empty() && (taken.isEmpty() || size + chunks.front().size() <= limitBytes)) {
+            size += chunks.front().size();
+            byteCount -= static_cast<std::size_t>(chunks.front().size());
+            taken.append(std::move(chunks.front()));
+            chunks.pop_front();
+        }
+        *more = !chunks.empty();
+        handOverPending = *more;
+    }
+    room.notify_all();
+    return taken;
+}
+
+void PendingReceivedBytes::release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    room.notify_all();
+}
+
+void PendingReceivedBytes::hold() {
+    std::lock_guard<std::mutex> lock(mutex);
+    released = false;
+}
+
+std::size_t PendingReceivedBytes::bytes() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return byteCount;
 }
 
 void portClosedCallback(void* user) {
@@ -47,6 +97,24 @@ QString receivedText(const QByteArray& bytes, bool hex) {
     if (!text) return QString();
     formatHexDump(reinterpret_cast<const unsigned char*>(bytes.constData()), n, text.get());
     return QString::fromUtf8(text.get());
+}
+
+void showReceivedChunks(QPlainTextEdit* box, const QList<QByteArray>& chunks, bool hex) {
+    QString text;
+    bool shown = false;
+    for (const QByteArray& chunk : chunks) {
+        const QString part = receivedText(chunk, hex);
+        if (part.isNull()) continue;  // this chunk is not shown; the others are
+        // A CR that ends one chunk and an LF that starts the next make two line ends when
+        // each chunk is added on its own; added in one piece the box would make one.
+        if (text.endsWith('\r') && part.startsWith('\n')) {
+            appendToReceiveBox(box, text);
+            text.clear();
+        }
+        text += part;
+        shown = true;
+    }
+    if (shown) appendToReceiveBox(box, text);
 }
 
 void appendToReceiveBox(QPlainTextEdit* box, const QString& text) {

@@ -84,6 +84,9 @@ Widget::Widget(QWidget* parent)
 
     connect(this, &Widget::signalForBytesReadedEvent, this, &Widget::onBytesReaded);
     connect(this, &Widget::onPortClosedSignal, this, &Widget::on_btnClosePort_clicked);
+    // Queued also when the window hands the rest of the bytes over itself, so that every
+    // hand-over is one turn of the event loop.
+    connect(this, &Widget::receivedBytesPending, this, &Widget::showPendingReceivedBytes, Qt::QueuedConnection);
     connect(&netPrinterDiscoverThread, &NetPrinterDiscoverThread::netPrinterDiscovered, this,
             &Widget::netPrinterDiscovered);
     connect(&netPrinterDiscoverThread, &QThread::finished, this, &Widget::onNetPrinterDiscoverThreadFinished);
@@ -142,9 +145,7 @@ void Widget::stopSearchesAndClosePort() {
     setDiscoveryStopFlag(btDeviceDiscoverThread.stopFlag, 1);
     // With a port open, the closed callback runs inside this call and the close slot runs
     // nested in it; the SDK closes the port once.
-    WyPort_Close(printer);
-    printer = nullptr;
-    refreshUI();
+    closePrinter();
     netPrinterDiscoverThread.wait();
     bleDeviceDiscoverThread.wait();
     btDeviceDiscoverThread.wait();

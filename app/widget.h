@@ -14,6 +14,7 @@
 #include "controller.h"
 #include "discoverythreads.h"
 #include "functiontestcatalogue.h"
+#include "receivedbytes.h"
 
 class QListWidgetItem;
 
@@ -36,6 +37,9 @@ protected:
 signals:
     void signalForBytesReadedEvent(QByteArray bytes);
     void onPortClosedSignal();
+    // Received bytes wait in pendingReceivedBytes; emitted once for all that come until
+    // the window has taken them.
+    void receivedBytesPending();
 
 private slots:
     // Printer discovery
@@ -80,12 +84,14 @@ private slots:
 
     // Received bytes
     void onBytesReaded(QByteArray bytes);
+    void showPendingReceivedBytes();
 
     // Label tab
     void on_btnBarcodeLabelTabPrintBarcode_clicked();
 
 private:
     friend struct WidgetProbe;  // the tests' view of the window's state
+    friend void portReadCallback(const char* data, int length, void* user);
 
     void refreshComPortList();
     void refreshUsbPortList();
@@ -97,6 +103,9 @@ private:
     // Ends the searches and closes the open handle; the window must outlive both, since
     // it is the user data of the SDK callbacks and the receiver of the searches' signals.
     void stopSearchesAndClosePort();
+    // WyPort_Close on the open handle, then the closed state. Every close of the window's
+    // handle goes through here.
+    void closePrinter();
 
     Ui::Widget* ui;
     QButtonGroup sendModeGroup;
@@ -106,6 +115,7 @@ private:
     BtDeviceDiscoverThread btDeviceDiscoverThread;
     Controller controller;
     void* printer;  // the open printer handle, null while no port is open
+    PendingReceivedBytes pendingReceivedBytes;  // filled by the read callback
     QList<FunctionTestCategory> functionTestCategories;
     QStringList barcodeTypeNames;
     QStringList barcodeSampleContents;

@@ -107,7 +107,9 @@ void Widget::on_btnOpenPort_clicked() {
 void Widget::doOpenPortFinished(void* h, QString str) {
     printer = h;
     ui->lineEditListenedBT2Address->setText(str);
-    // Bytes or a close that come before this point are not reported to the window.
+    // Bytes or a close that come before this point are not reported to the window. Every
+    // reader of an earlier handle has left: the close waited for it.
+    pendingReceivedBytes.hold();
     WyPort_SetReadCallback(h, portReadCallback, this);
     WyPort_SetClosedCallback(h, portClosedCallback, this);
     setEnabled(true);
@@ -117,6 +119,14 @@ void Widget::doOpenPortFinished(void* h, QString str) {
 void Widget::on_btnClosePort_clicked() {
     // May run nested inside its own WyPort_Close (through the closed callback); the SDK
     // then finds the close in progress and only drops its references.
+    closePrinter();
+}
+
+void Widget::closePrinter() {
+    // The close waits for a reader that is inside the read callback, and that callback may
+    // be waiting for this thread to take the bytes that wait: it must not wait any longer.
+    // The bytes stay and are still shown.
+    pendingReceivedBytes.release();
     WyPort_Close(printer);
     printer = nullptr;
     refreshUI();

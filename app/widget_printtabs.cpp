@@ -70,9 +70,7 @@ void Widget::on_btnTestPort_clicked() {
         }
         // A port that opened after the close began is closed here, since the close event
         // found none to close.
-        WyPort_Close(printer);
-        printer = nullptr;
-        refreshUI();
+        closePrinter();
     }
 }
 

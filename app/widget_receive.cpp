@@ -4,11 +4,20 @@
 #include "receivedbytes.h"
 #include "ui_widget.h"
 
-void Widget::onBytesReaded(QByteArray bytes) {
-    // The mode is read for every chunk, so a switch applies to the chunks after it.
-    const bool hex = ui->radioButtonHexRecv->isChecked();
-    if (!hex && !ui->radioButtonAsciiRecv->isChecked()) return;
-    const QString text = receivedText(bytes, hex);
-    if (text.isNull()) return;  // this chunk is not shown; later ones are
-    appendToReceiveBox(ui->plainTextEditRecvCmd, text);
+namespace {
+// The mode is read when the chunks are shown, so a switch applies to the chunks after it.
+void showInMode(Ui::Widget& ui, const QList<QByteArray>& chunks) {
+    const bool hex = ui.radioButtonHexRecv->isChecked();
+    if (!hex && !ui.radioButtonAsciiRecv->isChecked()) return;
+    showReceivedChunks(ui.plainTextEditRecvCmd, chunks, hex);
+}
+}  // namespace
+
+void Widget::onBytesReaded(QByteArray bytes) { showInMode(*ui, {bytes}); }
+
+void Widget::showPendingReceivedBytes() {
+    bool more = false;
+    showInMode(*ui, pendingReceivedBytes.take(kReceivedBytesPerTurn, &more));
+    // The rest waits for the next turn; a click or a close comes in between.
+    if (more) emit receivedBytesPending();
 }

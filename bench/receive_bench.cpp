@@ -1,7 +1,9 @@
 // Cost of showing one chunk in the window's receive box as the box fills: a chunk of 115
 // bytes with 0, 1, 5 and 10 minutes of a printer talking at 115200 baud (11520 bytes a
-// second) already shown, in hex and in text. It stays flat when the box grows. Runs
-// without a display (offscreen platform unless one is set).
+// second) already shown, in hex and in text. It stays flat when the box grows. And the
+// cost of one turn of the event loop that hands received bytes to the box while a printer
+// streams faster than the box shows: it stays flat however many bytes wait. Runs without a
+// display (offscreen platform unless one is set).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -47,6 +49,37 @@ void BM_ReceiveBoxChunk(benchmark::State& state) {
     state.counters["shown_chars"] = static_cast<double>(box.document()->characterCount());
 }
 BENCHMARK(BM_ReceiveBoxChunk)->ArgsProduct({{0, 1, 5, 10}, {1, 0}})->ArgNames({"minutes", "hex"})
+    ->Unit(benchmark::kMillisecond);
+
+// One hand-over of the window: what one turn takes from the pending bytes, shown, laid out
+// and painted, with chunks of 1024 bytes (a TCP or serial reader's) waiting.
+// args: chunks waiting, hex (1) or text (0)
+void BM_ReceiveHandOverTurn(benchmark::State& state) {
+    const int waiting = static_cast<int>(state.range(0));
+    const bool hex = state.range(1) != 0;
+    QPlainTextEdit box;
+    box.resize(640, 240);
+    box.show();
+    QByteArray chunk(1024, '\0');
+    for (int i = 0; i < chunk.size(); ++i)
+        chunk[i] = hex ? static_cast<char>(i * 7) : "OK\r\nstatus 0x12 "[i % 16];
+    const int perTurn = kReceivedBytesPerTurn / chunk.size();
+    // Never more than the limit, so that no add waits.
+    PendingReceivedBytes pending;
+    for (int n = perTurn; n < waiting; ++n) pending.add(chunk.constData(), chunk.size());
+    QApplication::processEvents();
+    for (auto _ : state) {
+        // As much as a turn takes comes in again (the reader's share of the cost is small).
+        for (int n = 0; n < perTurn; ++n) pending.add(chunk.constData(), chunk.size());
+        bool more = false;
+        showReceivedChunks(&box, pending.take(kReceivedBytesPerTurn, &more), hex);
+        QApplication::processEvents();
+    }
+    state.counters["waiting_bytes"] = static_cast<double>(pending.bytes());
+}
+BENCHMARK(BM_ReceiveHandOverTurn)
+    ->ArgsProduct({{32, 1024, static_cast<long>(kPendingReceivedBytesLimit / 1024)}, {1, 0}})
+    ->ArgNames({"waiting", "hex"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,6 +51,7 @@ int appTestResult(int failures);
 struct WidgetProbe {
     static Ui::Widget& ui(Widget& w) { return *w.ui; }
     static void* printer(Widget& w) { return w.printer; }
+    static PendingReceivedBytes& pendingReceivedBytes(Widget& w) { return w.pendingReceivedBytes; }
     static Controller& controller(Widget& w) { return w.controller; }
     static NetPrinterDiscoverThread& netThread(Widget& w) { return w.netPrinterDiscoverThread; }
     static BleDeviceDiscoverThread& bleThread(Widget& w) { return w.bleDeviceDiscoverThread; }

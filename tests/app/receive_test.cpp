@@ -6,6 +6,16 @@
 
 #include <QTemporaryDir>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,18 +35,140 @@ QString hexDump(const QByteArray& bytes) {
     return QString::fromLatin1(out.constData());
 }
 
-// Delivers bytes as the SDK's reader thread does: from another thread, through the read
-// callback.
-void deliverFromReaderThread(Widget& w, const QByteArray& bytes) {
-    std::thread reader([&] { portReadCallback(bytes.constData(), bytes.size(), &w); });
+// Delivers chunks as the SDK's reader thread does: from another thread, through the read
+// callback. All of them come while the window's event loop does not turn, so the window
+// takes them together.
+void deliverFromReaderThread(Widget& w, const QList<QByteArray>& chunks) {
+    std::thread reader([&] {
+        for (const QByteArray& chunk : chunks) portReadCallback(chunk.constData(), chunk.size(), &w);
+    });
     reader.join();
 }
+
+void deliverFromReaderThread(Widget& w, const QByteArray& bytes) { deliverFromReaderThread(w, QList<QByteArray>{bytes}); }
 
 // A printer on a loopback TCP port and the one connection the window makes to it.
 struct LoopbackPrinter {
     wytest::TcpListener listener;
     wytest::TcpPeer connection;
 };
+
+// Sends bytes on a printer's connection from its own thread as fast as the connection
+// takes them: the bytes once, or over and over (repeat). It ends when it has sent them,
+// when the connection fails (the window closed it), when it is stopped, or at its own
+// limits of 20 seconds and 256 MiB, whichever comes first.
+class StreamingPrinter {
+public:
+    StreamingPrinter(const wytest::TcpPeer& connection, QByteArray bytes, bool repeat)
+        : fd(connection.Fd()), bytes(std::move(bytes)), repeat(repeat), thread([this] { run(); }) {}
+    ~StreamingPrinter() {
+        stopFlag = true;
+        thread.join();
+    }
+    StreamingPrinter(const StreamingPrinter&) = delete;
+    StreamingPrinter& operator=(const StreamingPrinter&) = delete;
+
+    bool ended() const { return endedFlag; }
+    qint64 sent() const { return sentCount; }
+
+private:
+    void run() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const qint64 cap = 256 << 20;
+        qint64 offset = 0;
+        while (!stopFlag && sentCount < cap && std::chrono::steady_clock::now() < end) {
+            if (offset == bytes.size()) {
+                if (!repeat) break;
+                offset = 0;
+            }
+            // Short polls, so that a stop is seen while the window holds the bytes back.
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const ssize_t n = ::send(fd, bytes.constData() + offset, static_cast<std::size_t>(bytes.size() - offset),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+            if (n <= 0) break;
+            offset += n;
+            sentCount += n;
+        }
+        endedFlag = true;
+    }
+
+    const int fd;
+    const QByteArray bytes;
+    const bool repeat;
+    std::atomic<bool> stopFlag{false};
+    std::atomic<bool> endedFlag{false};
+    std::atomic<qint64> sentCount{0};
+    std::thread thread;
+};
+
+// A read callback that notes each chunk as the port's reader hands it over, then passes
+// it on to the window's callback. It must outlive the window's handle.
+struct ChunkRecorder {
+    Widget* window = nullptr;
+    std::mutex mutex;
+    QList<QByteArray> chunks;
+    qint64 bytes = 0;  // those the window's callback has had
+
+    static void callback(const char* data, int length, void* user) {
+        ChunkRecorder* self = static_cast<ChunkRecorder*>(user);
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->chunks.append(QByteArray(data, length));
+        }
+        portReadCallback(data, length, self->window);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->bytes += length;
+    }
+    qint64 received() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return bytes;
+    }
+    QList<QByteArray> recorded() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return chunks;
+    }
+};
+
+// Fails the test program when the one who made it has not said done() within the limit.
+class HangGuard {
+public:
+    explicit HangGuard(const char* what, int limitSeconds = 10)
+        : thread([this, what, limitSeconds] {
+              std::unique_lock<std::mutex> lock(mutex);
+              if (!doneCondition.wait_for(lock, std::chrono::seconds(limitSeconds), [this] { return isDone; }))
+                  qFatal("%s: still waiting after %d seconds", what, limitSeconds);
+          }) {}
+    ~HangGuard() { done(); }
+    void done() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            isDone = true;
+        }
+        doneCondition.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable doneCondition;
+    bool isDone = false;
+    std::thread thread;
+};
+
+// Every byte value, in a different order on each pass.
+QByteArray everyByteValue(int passes, unsigned seed) {
+    std::mt19937 gen(seed);
+    QByteArray bytes;
+    for (int pass = 0; pass < passes; ++pass) {
+        QByteArray values(256, '\0');
+        for (int i = 0; i < 256; ++i) values[i] = char(i);
+        std::shuffle(values.begin(), values.end(), gen);
+        bytes += values;
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -184,6 +316,147 @@ private slots:
         QVERIFY(printer.connection.Send(std::string("OK\0junk", 7)));
         QTRY_COMPARE(box->toPlainText(), QString("before\n1B 40\n10\n04\nOK"));
         w.close();
+    }
+
+    // A printer that streams as fast as loopback goes: the event loop keeps turning, the
+    // bytes that wait for the window stay few, and a click on ClosePort that comes while
+    // it streams closes the port.
+    void aStreamingPrinterLeavesTheWindowResponsive() {
+        APP_REQUIRE_PRIVATE_NETWORK();
+        LoopbackPrinter printer;
+        Widget w;
+        w.show();
+        QVERIFY(openTcp(w, printer));
+        QPlainTextEdit* box = WidgetProbe::ui(w).plainTextEditRecvCmd;
+        StreamingPrinter streaming(printer.connection, everyByteValue(4, 1), true);
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTurn = 0, longestGap = 0;
+        std::size_t mostPending = 0;
+        QTimer turns;
+        turns.setInterval(10);
+        connect(&turns, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longestGap = std::max(longestGap, now - lastTurn);
+            lastTurn = now;
+            mostPending = std::max(mostPending, WidgetProbe::pendingReceivedBytes(w).bytes());
+        });
+        turns.start();
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        turns.stop();
+        QVERIFY2(longestGap < 500, qPrintable(QString("the event loop stood still for %1 ms").arg(longestGap)));
+        QVERIFY(!streaming.ended());
+        QVERIFY(!box->document()->isEmpty());
+        // One chunk may come on top of the limit: the reader waits before it adds.
+        QVERIFY2(mostPending <= kPendingReceivedBytesLimit + 1024, qPrintable(QString::number(mostPending)));
+
+        QMetaObject::invokeMethod(WidgetProbe::ui(w).btnClosePort, "click", Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(WidgetProbe::printer(w), nullptr, 5000);
+        QVERIFY(isClosedState(WidgetProbe::ui(w)));
+        QTRY_VERIFY_WITH_TIMEOUT(streaming.ended(), 5000);
+        w.close();
+    }
+
+    // Many chunks taken together still show as each would on its own: a chunk's hex lines
+    // end with it, a zero byte ends its text, a CR at its end and an LF at the start of
+    // the next are two line ends. First chunks of known sizes from one thread, then what a
+    // loopback printer streams, chunk by chunk as the port's reader hands it over.
+    void manyChunksTakenTogetherShowAsEachOnItsOwn_data() {
+        QTest::addColumn<bool>("hex");
+        QTest::newRow("hex") << true;
+        QTest::newRow("text") << false;
+    }
+
+    void manyChunksTakenTogetherShowAsEachOnItsOwn() {
+        QFETCH(bool, hex);
+        APP_REQUIRE_PRIVATE_NETWORK();
+        LoopbackPrinter printer;
+        ChunkRecorder recorder;
+        Widget w;
+        QVERIFY(openTcp(w, printer));
+        recorder.window = &w;
+        QVERIFY(WyPort_SetReadCallback(WidgetProbe::printer(w), &ChunkRecorder::callback, &recorder));
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        (hex ? ui.radioButtonHexRecv : ui.radioButtonAsciiRecv)->setChecked(true);
+        QPlainTextEdit* box = ui.plainTextEditRecvCmd;
+
+        QList<QByteArray> chunks = {"a\r", "\nb", "\r", "\n", QByteArray("\0hidden", 7), "\r",
+                                    QByteArray("\0", 1), "\nc", QByteArray("x\0y\r", 4), "\r\n"};
+        std::mt19937 gen(7);
+        const QByteArray values = everyByteValue(400, 7);
+        for (int at = 0; at < values.size();) {
+            const int n = std::min(1 + int(gen() % 1024), int(values.size()) - at);
+            chunks.append(values.mid(at, n));
+            at += n;
+        }
+        deliverFromReaderThread(w, chunks);
+
+        const QByteArray streamed = everyByteValue(2048, 8);
+        StreamingPrinter streaming(printer.connection, streamed, false);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.received() == streamed.size() &&
+                                     WidgetProbe::pendingReceivedBytes(w).bytes() == 0,
+                                 20000);
+        chunks += recorder.recorded();
+
+        QPlainTextEdit shown;
+        QString expected;
+        for (const QByteArray& chunk : chunks) {
+            const int end = chunk.indexOf('\0');
+            shown.setPlainText(hex ? hexDump(chunk)
+                                   : QString::fromLocal8Bit(chunk.constData(), end < 0 ? chunk.size() : end));
+            expected += shown.toPlainText();
+        }
+        QCOMPARE(box->toPlainText().size(), expected.size());
+        QVERIFY(box->toPlainText() == expected);
+        w.close();
+    }
+
+    // While the reader waits in the read callback for the window to take bytes, closing
+    // the port lets it go: the close neither hangs nor waits out the reader's own limit.
+    // The bytes that waited are still shown.
+    void closingWhileTheReaderWaitsForTheWindow_data() {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("ClosePort") << "ClosePort";
+        QTest::newRow("the window closes") << "close";
+        QTest::newRow("the window goes") << "destroy";
+    }
+
+    void closingWhileTheReaderWaitsForTheWindow() {
+        QFETCH(QString, close);
+        APP_REQUIRE_PRIVATE_NETWORK();
+        LoopbackPrinter printer;
+        std::unique_ptr<Widget> w(new Widget);
+        QVERIFY(openTcp(*w, printer));
+        StreamingPrinter streaming(printer.connection, everyByteValue(4, 2), true);
+        PendingReceivedBytes& pending = WidgetProbe::pendingReceivedBytes(*w);
+        // The event loop does not turn, so the window takes nothing and the reader ends up
+        // waiting for room.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pending.bytes() <= kPendingReceivedBytesLimit && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QVERIFY(pending.bytes() > kPendingReceivedBytesLimit);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QVERIFY(pending.bytes() <= kPendingReceivedBytesLimit + 1024);
+
+        HangGuard guard("closing while the reader waits");
+        QElapsedTimer timer;
+        timer.start();
+        if (close == "ClosePort") {
+            WidgetProbe::ui(*w).btnClosePort->click();
+            QCOMPARE(WidgetProbe::printer(*w), nullptr);
+        } else if (close == "close") {
+            QVERIFY(w->close());
+            QCOMPARE(WidgetProbe::printer(*w), nullptr);
+        } else {
+            w.reset();
+        }
+        guard.done();
+        QVERIFY2(timer.elapsed() < kPendingReceivedBytesWaitMs / 2, qPrintable(QString::number(timer.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(streaming.ended(), 5000);
+        if (w) QTRY_COMPARE(WidgetProbe::pendingReceivedBytes(*w).bytes(), std::size_t(0));
     }
 
     void thePrinterClosingTheConnectionClosesTheWindowsPort() {
