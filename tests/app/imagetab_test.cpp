@@ -99,6 +99,13 @@ class ImageTabTest : public QObject {
         return image.save(path) ? path : QString();
     }
 
+    // The bytes of a picture file as they stand, in a fresh file; empty when not written.
+    QString savedFile(const QByteArray& bytes, const QString& suffix) {
+        QFile file(nextFile(suffix));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return QString();
+        return file.fileName();
+    }
+
     // Opens a fresh file port through the window, runs the print button, closes the port
     // and returns what reached the file. events: what the job showed and whether it ended.
     QByteArray printThroughWindow(Widget& w, QStringList* events = nullptr) {
@@ -178,11 +185,8 @@ private slots:
         const QByteArray jpeg = smallJpeg(claimed);
         QVERIFY(!jpeg.isEmpty());
         QVERIFY(jpeg.size() < 2048);
-        const QString path = nextFile(".jpg");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(jpeg);
-        file.close();
+        const QString path = savedFile(jpeg, ".jpg");
+        QVERIFY(!path.isEmpty());
         QCOMPARE(QImageReader(path).size(), claimed);
 
         RecordingDialogHook dialogs;
@@ -208,11 +212,8 @@ private slots:
 
     // The same small JPEG with its true header chooses and prints as any picture does.
     void smallJpegChoosesAndPrints() {
-        const QString path = nextFile(".jpg");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(smallJpeg());
-        file.close();
+        const QString path = savedFile(smallJpeg(), ".jpg");
+        QVERIFY(!path.isEmpty());
 
         RecordingDialogHook dialogs;
         Widget w;
