@@ -98,10 +98,12 @@ WY_API void* WyPort_OpenUsb(const char* devicePath);
  * "VID:0x1234,PID:0x5678"); the hexadecimal digits may be of either case. */
 WY_API void* WyPort_OpenUsbVidPid(const char* vidPidText);
 /* A TCP connection to host (a dotted IPv4 address or a host name) and port (printers
- * usually listen on 9100). timeoutMs limits the connect (0 or less: no limit of its own).
- * The connection keeps itself alive: a probe after 60 s without traffic, then every 20 s. */
+ * usually listen on 9100). A port outside 1..65535 gives null without connecting anywhere.
+ * timeoutMs limits the connect (0 or less: no limit of its own). The connection keeps
+ * itself alive: a probe after 60 s without traffic, then every 20 s. */
 WY_API void* WyPort_OpenTcp(const char* host, int port, int timeoutMs);
-/* The same, connecting from the local address localIp (null or empty: any). */
+/* The same, connecting from the local address localIp (null or empty: any); a port outside
+ * 1..65535 gives null here too. */
 WY_API void* WyPort_OpenTcpWithLocalIp(const char* host, int port, const char* localIp, int timeoutMs);
 /* Bluetooth: a serial (SPP) connection to a device address; waiting up to timeoutMs for a
  * device to connect, whose address then goes into remoteAddress (room for 18 characters);
