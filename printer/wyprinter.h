@@ -470,7 +470,10 @@ WY_API int WyLabel_DrawImage(void* handle, int x, int y, const unsigned char* pi
 /* The printer collects elements at positions in a page area and prints the page at once.
  * The SDK sizes each element from the settings it last sent (character size, barcode
  * settings, the area and its direction), so an x or y may be one of these codes instead
- * of a position in dots. Positions are relative to the area. */
+ * of a position in dots. Positions are relative to the area. Layout uses each value as it
+ * was sent: a setting given beyond its byte, or the area beyond 16 bits, is laid out as
+ * the printer received it (after WyPos_SetBarcodeHeight(h, 65535), which sends 255, bars
+ * are laid out 255 dots high). */
 typedef enum WyPageAlign {
     WyPageAlignStart = -1,
     WyPageAlignCenter = -2,
@@ -500,7 +503,8 @@ WY_API int WyPage_EnterPageMode(void* handle, int motionX, int motionY, int x, i
                                 int height);
 WY_API int WyPage_EnterPageMode_Alias(void* handle, int motionX, int motionY, int x, int y,
                                       int width, int height);
-/* The print area in dots (16 bits each); later placement aligns within it. */
+/* The print area in dots (16 bits each); later placement aligns within the area as sent,
+ * each value's low 16 bits read without sign (a width of -2 is 65534). */
 WY_API int WyPage_SetArea(void* handle, int x, int y, int width, int height);
 WY_API int WyPage_SetArea_Alias(void* handle, int x, int y, int width, int height);
 WY_API int WyPage_SetDirection(void* handle, int direction); /* a WyPageDir code */
@@ -521,14 +525,17 @@ WY_API int WyPage_DrawTextGbkW(void* handle, int x, int y, const wchar_t* text);
 WY_API int WyPage_DrawTextGbkW_Alias(void* handle, int x, int y, const wchar_t* text);
 WY_API int WyPage_DrawTextUtf8W(void* handle, int x, int y, const wchar_t* text);
 WY_API int WyPage_DrawTextUtf8W_Alias(void* handle, int x, int y, const wchar_t* text);
-/* barcodeSystem: a WyBarcodeSystem code; the bars use the WyPos_SetBarcode... settings.
- * data as for WyPos_PrintBarcode (a text longer than 255 bytes gives 0 after the two
- * positions went out); its width is measured from data as given, a Code 128 prefix
- * included. */
+/* barcodeSystem: a WyBarcodeSystem code (one byte); the bars use the WyPos_SetBarcode...
+ * settings. data as for WyPos_PrintBarcode (a text longer than 255 bytes gives 0 after the
+ * two positions went out); its width is measured from data as given, a Code 128 prefix
+ * included, in the system that goes out. */
 WY_API int WyPage_DrawBarcode(void* handle, int x, int y, int barcodeSystem, const char* data);
 WY_API int WyPage_DrawBarcode_Alias(void* handle, int x, int y, int barcodeSystem,
                                     const char* data);
-/* moduleSize: dots per module side; ecLevel: a WyQrLevel code. */
+/* moduleSize: dots per module side (one byte); ecLevel: a WyQrLevel code. Laid out as sent:
+ * the module size's low byte, and the level that the printer receives in the byte
+ * 47 + ecLevel (its low 8 bits; 0x30 to 0x33 are the levels 1 to 4): any other byte lays
+ * the symbol out 0 modules wide. */
 WY_API int WyPage_DrawQRCode(void* handle, int x, int y, int moduleSize, int ecLevel,
                              const char* data);
 WY_API int WyPage_DrawQRCode_Alias(void* handle, int x, int y, int moduleSize, int ecLevel,

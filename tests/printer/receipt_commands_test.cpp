@@ -251,6 +251,12 @@ std::vector<CacheRow> CacheRows() {
         CACHE_ROW(WyPos_SetBarcodeModuleWidth(h, 4), ({s.barcodeModuleWidth}), 4),
         CACHE_ROW(WyPos_SetBarcodeHriPosition(h, WyHriBoth), ({s.hriPosition}), 3),
         CACHE_ROW(WyPos_SetBarcodeHriFont(h, WyHriFontB), ({s.hriFont}), 1),
+        // Page layout reads these: each keeps the byte that went out.
+        CACHE_ROW(WyPos_SetBarcodeHeight(h, 65535), ({s.barcodeHeight}), 255),
+        CACHE_ROW(WyPos_SetBarcodeHeight(h, -1), ({s.barcodeHeight}), 255),
+        CACHE_ROW(WyPos_SetBarcodeModuleWidth(h, 258), ({s.barcodeModuleWidth}), 2),
+        CACHE_ROW(WyPos_SetBarcodeHriPosition(h, 0x101), ({s.hriPosition}), 1),
+        CACHE_ROW(WyPos_SetBarcodeHriFont(h, 256), ({s.hriFont}), 0),
     };
 }
 
