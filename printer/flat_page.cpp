@@ -203,8 +203,11 @@ WY_API int WyPage_DrawRect(void* handle, int x, int y, int width, int height, in
         const int y2 = FarCorner(at.y, height);
         const int t = lineWidth;
         const int inside = (color & 0xFF) == 0 ? WyColorBlack : WyColorWhite;
-        // The inside is cleared even when the outer fill failed.
         const bool outer = p.FillRect(at.x, at.y, x2, y2, color);
+        // A frame that leaves nothing inside is solid: the inner fill's corners would cross
+        // and wrap, and wipe the page far outside the frame.
+        if (2 * t >= width || 2 * t >= height) return outer;
+        // The inside is cleared even when the outer fill failed.
         const bool inner = p.FillRect(Offset(at.x, t), Offset(at.y, t), x2 - t, y2 - t, inside);
         return outer && inner;
     });

@@ -420,6 +420,23 @@ TEST(PageCommandsTest, EveryCallSendsItsBytesThroughTheFilePort) {
         {"frame of width 255", [](void* h) { return WyPage_DrawRect(h, 0, 0, 576, 576, 255, 1); }, 1,
          "1F 28 52 0A 00 00 00 00 00 02 3F 02 3F 01 01 "
          "1F 28 52 0A 00 00 FF 00 FF 01 40 01 40 00 01"},
+        // A frame that leaves nothing inside is a solid rectangle: no inner fill, whose
+        // corners would cross and wrap (265,265 to 65390,65340 for the first).
+        {"frame thicker than half the rectangle is solid",
+         [](void* h) { return WyPage_DrawRect(h, 10, 10, 100, 50, 255, 1); }, 1,
+         "1F 28 52 0A 00 00 0A 00 0A 00 6D 00 3B 01 01"},
+        {"frame of exactly half the height is solid",
+         [](void* h) { return WyPage_DrawRect(h, 0, 0, 100, 50, 25, 1); }, 1,
+         "1F 28 52 0A 00 00 00 00 00 00 63 00 31 01 01"},
+        {"frame of exactly half the width is solid",
+         [](void* h) { return WyPage_DrawRect(h, 0, 0, 50, 100, 25, 0); }, 1,
+         "1F 28 52 0A 00 00 00 00 00 00 31 00 63 00 01"},
+        {"frame leaving two rows inside",
+         [](void* h) { return WyPage_DrawRect(h, 0, 0, 100, 50, 24, 1); }, 1,
+         "1F 28 52 0A 00 00 00 00 00 00 63 00 31 01 01 "
+         "1F 28 52 0A 00 00 18 00 18 00 4B 00 19 00 01"},
+        {"rectangle of no width", [](void* h) { return WyPage_DrawRect(h, 5, 5, 0, 10, 0, 1); }, 1,
+         "1F 28 52 0A 00 00 05 00 05 00 04 00 0E 01 01"},
         // A width the command cannot carry sends nothing.
         {"frame of width 300", [](void* h) { return WyPage_DrawRect(h, 0, 0, 576, 1400, 300, 1); },
          0, ""},
@@ -537,6 +554,19 @@ TEST(PageCommandsTest, FrameSendsItsInsideEvenWhenTheOutsideFailed) {
         EXPECT_EQ(WyPage_DrawRect(h, 0, 0, 576, 1400, 1, 1), 0);
         ASSERT_EQ(port.writes.size(), 2u);
         EXPECT_EQ(Hex(port.writes[1]), "1F 28 52 0A 00 00 01 00 01 02 3E 05 76 00 01");
+        WyPort_Close(h);
+    }
+}
+
+TEST(PageCommandsTest, SolidFrameTakesItsResultFromItsOneFill) {
+    for (int outer : {15, 14, -1}) {
+        SCOPED_TRACE("the fill wrote " + std::to_string(outer));
+        ScriptedIO port;
+        void* h = OpenScripted(port);
+        ASSERT_NE(h, nullptr);
+        port.writeResults = {outer};
+        EXPECT_EQ(WyPage_DrawRect(h, 10, 10, 100, 50, 255, 1), outer == 15 ? 1 : 0);
+        EXPECT_EQ(port.writes.size(), 1u);
         WyPort_Close(h);
     }
 }
