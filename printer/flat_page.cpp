@@ -29,9 +29,11 @@ int DrawPlaced(void* handle, Place&& place, Send&& send) {
     });
 }
 
-// A text element: placed by its measured size, drawn by send(handle, text).
+// A text element: placed by its measured size, drawn by send(handle, text). A null text
+// has nothing to draw, so not even its position goes out.
 template <typename Text, typename Place, typename Send>
 int DrawText(void* handle, int x, int y, const Text* text, Place&& place, Send&& send) {
+    if (!text) return 0;
     return DrawPlaced(
         handle,
         [&](WyLayoutPoint* at, const WyPrinterSettings& s) {

@@ -517,8 +517,8 @@ WY_API int WyPage_PrintPage_Alias(void* handle);
 
 /* Each draw function places its element, then sends the horizontal position, the
  * vertical position and the element; it stops at the first command that was not written.
- * Text is placed by its top edge. A text that cannot be converted gives 0 after the two
- * positions went out. */
+ * Text is placed by its top edge. A null text sends nothing and gives 0; a text that
+ * cannot be converted gives 0 after the two positions went out. */
 WY_API int WyPage_DrawTextA(void* handle, int x, int y, const char* text);
 WY_API int WyPage_DrawTextA_Alias(void* handle, int x, int y, const char* text);
 WY_API int WyPage_DrawTextGbkW(void* handle, int x, int y, const wchar_t* text);

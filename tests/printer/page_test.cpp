@@ -312,8 +312,10 @@ TEST(PageCommandsTest, EveryCallSendsItsBytesThroughTheFilePort) {
              return WyPage_SetArea(h, 0, 0, 384, 800) && WyPage_DrawTextGbkW(h, -2, 0, kEmoji);
          },
          0, area384x800 + "1B 24 A8 00 1D 24 15 00"},
-        {"null narrow text", [](void* h) { return WyPage_DrawTextA(h, -2, -3, nullptr); }, 0,
-         "1B 24 FE FF 1D 24 FD FF"},
+        // A null text sends nothing, not even its position.
+        {"null narrow text", [](void* h) { return WyPage_DrawTextA(h, -3, -3, nullptr); }, 0, ""},
+        {"null GBK text", [](void* h) { return WyPage_DrawTextGbkW(h, -3, -3, nullptr); }, 0, ""},
+        {"null UTF-8 text", [](void* h) { return WyPage_DrawTextUtf8W(h, -3, -3, nullptr); }, 0, ""},
         {"barcode",
          [](void* h) {
              return WyPage_SetArea(h, 0, 0, 384, 800) &&
