@@ -72,7 +72,12 @@ typedef void (*WyBtDeviceFoundCallback)(const char* device_name, const char* dev
 /* Creates or truncates the file; every byte sent goes into it, but the bytes are only sure
  * to be in the file once WyPort_Close has returned: WyPort_EndJob does not push them out,
  * so while the port is open the file may hold only part of them, or nothing. Nothing can
- * be read back. */
+ * be read back.
+ * Bytes pass through the C library's stream buffer (a few kilobytes), so on a file that
+ * cannot take them (a full disk; /dev/full) a write may report success for bytes that are
+ * only buffered: the failure shows at a later write, once the buffer is full, or at the
+ * close, which reports nothing. On /dev/full a WyPort_Write of 100,000 bytes gives 0, and
+ * a three-byte command (WyPos_FeedLines) right after it gives 1. */
 WY_API void* WyPort_OpenFile(const char* path);
 /* A serial line. name: "COM1" to "COM96" (here /dev/ttyS0-31, /dev/ttyUSB0-31 and
  * /dev/ttyACM0-31) or a device path under /dev, also with the device prefix \\.\ in front
@@ -317,15 +322,17 @@ WY_API int WyPos_SetBarcodeHriFont(void* handle, int n); /* a WyHriFont code */
  * gives 0. */
 WY_API int WyPos_PrintBarcode(void* handle, int system, const char* data);
 /* moduleSize: dots per module side (one byte); ecLevel: a WyQrLevel code; data goes out
- * unchanged. */
+ * unchanged, at most 65,532 bytes: a longer text sends nothing and gives 0. */
 WY_API int WyPos_PrintQRCode(void* handle, int moduleSize, int ecLevel, const char* data);
 /* version: the QR version, 1 to 40 (one byte; the sample tickets pass 0); ecLevel: a
- * WyQrLevel code; the text goes out as UTF-8. */
+ * WyQrLevel code; the text goes out as UTF-8, at most 65,535 bytes of it: a longer text
+ * sends nothing and gives 0. */
 WY_API int WyPos_PrintQRCodeByVersion(void* handle, int version, int ecLevel, const wchar_t* text);
 WY_API int WyPos_PrintQRCodeByVersion_Alias(void* handle, int version, int ecLevel,
                                             const wchar_t* text);
 /* Prints count horizontal segments of one dot row, from dot starts[i] to dot ends[i]
- * (16 bits each); count is sent as its low byte, and neither array is read when that is 0. */
+ * (16 bits each). A negative count sends nothing and gives 0; any other count is sent as
+ * its low byte (256 draws none), and neither array is read when that is 0. */
 WY_API int WyPos_PrintLineSegments(void* handle, int count, const int* starts, const int* ends);
 WY_API int WyPos_PrintLineSegments_Alias(void* handle, int count, const int* starts,
                                          const int* ends);
@@ -367,9 +374,17 @@ WY_API int WyPos_SetPrintHeatPara_Alias(void* handle, int heatDots, int heatOnTi
 /* ---- Printer queries ------------------------------------------------------------------ */
 
 /* Each sends its request, waits for the printer's reply on the calling thread and gives -1
- * for a null handle. timeoutMs is counted in whole seconds, rounded up. They need a port
- * that reads (serial, USB, TCP); on a file, parallel or spooler port they fail. The queries
- * of one handle run one at a time: a second waits until the first has ended. */
+ * for a null handle. They need a port that reads (serial, USB, TCP); on a file, parallel or
+ * spooler port they fail. The queries of one handle run one at a time: a second waits
+ * until the first has ended.
+ * timeoutMs: pass a positive time-out (the window passes 3000). It is counted in whole
+ * seconds, rounded up, so a query to a silent printer gives up a second or two after it.
+ * A negative value is not refused but taken as the unsigned 32-bit number it stands for.
+ * For the wait for the reply, -1 to -999 act like 0 (the status query gives up within
+ * about a second, the buffer and ticket queries within about two), while -1000 and below
+ * make a limit of about 25 to 50 days: a query to a silent printer then does not return
+ * until its connection ends. With any negative value the request's write may also wait
+ * that long (on a serial or USB port without end) when the printer takes no bytes. */
 
 /* The four real-time status bytes packed into one int32, or -1 on any failure: printer
  * status in bits 0 to 7, offline cause in 8 to 15, error cause in 16 to 23, paper sensor in
