@@ -20,7 +20,7 @@ struct WyIOPortConfiguration {
     std::int32_t comStopBits;  // 0 one, 1 one and a half, 2 two
     std::int32_t comFlowControl;
     char tcpAddress[300];
-    std::int32_t tcpPort;  // the open takes the low 16 bits
+    std::int32_t tcpPort;  // as typed; the open refuses a port outside 1..65535
     char usbPortName[300];
     char lptPortName[300];
     char fileName[300];

@@ -22,7 +22,7 @@ void Worker::doOpenPort(WyIOPortConfiguration port) {
                                 port.comStopBits, port.comFlowControl);
         break;
     case WyPortKindTcp:
-        handle = WyPort_OpenTcp(port.tcpAddress, static_cast<int>(port.tcpPort & 0xFFFF), 5000);
+        handle = WyPort_OpenTcp(port.tcpAddress, port.tcpPort, 5000);
         break;
     case WyPortKindUsb:
         handle = WyPort_OpenUsb(port.usbPortName);

@@ -9,6 +9,10 @@ WyIO* OpenedOrNull(bool ok, Port& port) {
     return ok ? static_cast<WyIO*>(&port) : nullptr;
 }
 
+// The socket takes only 16 bits of the port: 70000 would connect to 4464 and -1 to 65535,
+// and a job meant for the printer would go to whatever listens there.
+bool IsTcpPort(int port) { return port >= 1 && port <= 65535; }
+
 }  // namespace
 
 extern "C" {
@@ -47,6 +51,7 @@ WY_API void* WyPort_OpenUsbVidPid(const char* vidPidText) {
 
 WY_API void* WyPort_OpenTcpWithLocalIp(const char* host, int port, const char* localIp,
                                        int timeoutMs) {
+    if (!IsTcpPort(port)) return nullptr;
     return WyOpenHandle([&](WyPrinterHandle& h) -> WyIO* {
         WyTcpClientIO& tcp = h.tcpPort;
         if (!tcp.Open(localIp, host, port, timeoutMs)) return nullptr;

@@ -29,9 +29,11 @@ int DrawPlaced(void* handle, Place&& place, Send&& send) {
     });
 }
 
-// A text element: placed by its measured size, drawn by send(handle, text).
+// A text element: placed by its measured size, drawn by send(handle, text). A null text
+// has nothing to draw, so not even its position goes out.
 template <typename Text, typename Place, typename Send>
 int DrawText(void* handle, int x, int y, const Text* text, Place&& place, Send&& send) {
+    if (!text) return 0;
     return DrawPlaced(
         handle,
         [&](WyLayoutPoint* at, const WyPrinterSettings& s) {
@@ -95,10 +97,12 @@ WY_API int WyPage_SetArea(void* handle, int x, int y, int width, int height) {
     return WyPosCommand(
         handle, [&](WyPosPrinter& p) { return p.SetPageArea(x, y, width, height); },
         [&](WyPrinterSettings& s) {
-            s.pageAreaX = x;
-            s.pageAreaY = y;
-            s.pageAreaWidth = width;
-            s.pageAreaHeight = height;
+            // The printer reads each value as 16 bits without sign; layout aligns in
+            // the area it got.
+            s.pageAreaX = x & 0xFFFF;
+            s.pageAreaY = y & 0xFFFF;
+            s.pageAreaWidth = width & 0xFFFF;
+            s.pageAreaHeight = height & 0xFFFF;
         });
 }
 WY_API int WyPage_SetArea_Alias(void* handle, int x, int y, int width, int height) {
@@ -147,11 +151,13 @@ WY_API int WyPage_DrawTextUtf8W_Alias(void* handle, int x, int y, const wchar_t*
 }
 
 WY_API int WyPage_DrawBarcode(void* handle, int x, int y, int barcodeSystem, const char* data) {
+    // Measured as the system byte that goes out, the one the printer draws.
+    const int system = barcodeSystem & 0xFF;
     return DrawPlaced(
         handle,
         [&](WyLayoutPoint* at, const WyPrinterSettings& s) {
             WyLayout_PlaceBarcode(at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, x, y,
-                                  data, barcodeSystem, s.barcodeModuleWidth, s.barcodeHeight,
+                                  data, system, s.barcodeModuleWidth, s.barcodeHeight,
                                   s.hriFont == 0 ? 24 : 18, s.hriPosition);
         },
         [&] { return WyPos_PrintBarcode(handle, barcodeSystem, data) == 1; });
@@ -163,11 +169,15 @@ WY_API int WyPage_DrawBarcode_Alias(void* handle, int x, int y, int barcodeSyste
 
 WY_API int WyPage_DrawQRCode(void* handle, int x, int y, int moduleSize, int ecLevel,
                              const char* data) {
+    // Laid out as the printer receives it: the module size's low byte, and the level from
+    // the byte 47 + ecLevel that goes out (one that is no level 1..4 encodes nothing).
+    const int sentModuleSize = moduleSize & 0xFF;
+    const int sentLevel = static_cast<int>((47u + static_cast<unsigned>(ecLevel)) & 0xFFu) - 47;
     return DrawPlaced(
         handle,
         [&](WyLayoutPoint* at, const WyPrinterSettings& s) {
             WyLayout_PlaceQRCode(at, s.pageAreaWidth, s.pageAreaHeight, s.pageDirection, x, y,
-                                 data, 0, ecLevel, moduleSize);
+                                 data, 0, sentLevel, sentModuleSize);
         },
         [&] { return WyPos_PrintQRCode(handle, moduleSize, ecLevel, data) == 1; });
 }
@@ -195,8 +205,11 @@ WY_API int WyPage_DrawRect(void* handle, int x, int y, int width, int height, in
         const int y2 = FarCorner(at.y, height);
         const int t = lineWidth;
         const int inside = (color & 0xFF) == 0 ? WyColorBlack : WyColorWhite;
-        // The inside is cleared even when the outer fill failed.
         const bool outer = p.FillRect(at.x, at.y, x2, y2, color);
+        // A frame that leaves nothing inside is solid: the inner fill's corners would cross
+        // and wrap, and wipe the page far outside the frame.
+        if (2 * t >= width || 2 * t >= height) return outer;
+        // The inside is cleared even when the outer fill failed.
         const bool inner = p.FillRect(Offset(at.x, t), Offset(at.y, t), x2 - t, y2 - t, inside);
         return outer && inner;
     });

@@ -1,4 +1,6 @@
 // Flat receipt command functions over the handle's receipt printer.
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 #include "wyflat.h"
@@ -28,6 +30,16 @@ int PosBlackMarkPosition(void* handle, int offset, Send&& send) {
     return WyPosCommand(handle, [&](WyPosPrinter& p) {
         return send(p, offset < 0 ? 1 : 0, static_cast<int>(distance & 0xFFFF));
     });
+}
+
+// A one-byte setting that page layout reads: only the low byte reaches the printer, so
+// that byte is what the cache keeps, and layout predicts what the printer does.
+int PosByteSetting(void* handle, int n, bool (WyPosPrinter::*send)(int),
+                   std::atomic<std::int32_t> WyPrinterSettings::*field) {
+    const int sent = n & 0xFF;
+    return WyPosCommand(
+        handle, [&](WyPosPrinter& p) { return (p.*send)(sent); },
+        [&](WyPrinterSettings& s) { (s.*field) = sent; });
 }
 
 }  // namespace
@@ -181,36 +193,32 @@ WY_API int WyPos_SetCjkCharSpacing(void* handle, int left, int right) {
 // ---- Barcodes and QR codes
 
 WY_API int WyPos_SetBarcodeHeight(void* handle, int n) {
-    return WyPosCommand(
-        handle, [&](WyPosPrinter& p) { return p.SetBarcodeHeight(n); },
-        [&](WyPrinterSettings& s) { s.barcodeHeight = n; });
+    return PosByteSetting(handle, n, &WyPosPrinter::SetBarcodeHeight,
+                          &WyPrinterSettings::barcodeHeight);
 }
 WY_API int WyPos_SetBarcodeHeight_Alias(void* handle, int n) {
     return WyPos_SetBarcodeHeight(handle, n);
 }
 
 WY_API int WyPos_SetBarcodeModuleWidth(void* handle, int n) {
-    return WyPosCommand(
-        handle, [&](WyPosPrinter& p) { return p.SetBarcodeModuleWidth(n); },
-        [&](WyPrinterSettings& s) { s.barcodeModuleWidth = n; });
+    return PosByteSetting(handle, n, &WyPosPrinter::SetBarcodeModuleWidth,
+                          &WyPrinterSettings::barcodeModuleWidth);
 }
 WY_API int WyPos_SetBarcodeModuleWidth_Alias(void* handle, int n) {
     return WyPos_SetBarcodeModuleWidth(handle, n);
 }
 
 WY_API int WyPos_SetBarcodeHriPosition(void* handle, int n) {
-    return WyPosCommand(
-        handle, [&](WyPosPrinter& p) { return p.SetBarcodeHriPosition(n); },
-        [&](WyPrinterSettings& s) { s.hriPosition = n; });
+    return PosByteSetting(handle, n, &WyPosPrinter::SetBarcodeHriPosition,
+                          &WyPrinterSettings::hriPosition);
 }
 WY_API int WyPos_SetBarcodeHriPosition_Alias(void* handle, int n) {
     return WyPos_SetBarcodeHriPosition(handle, n);
 }
 
 WY_API int WyPos_SetBarcodeHriFont(void* handle, int n) {
-    return WyPosCommand(
-        handle, [&](WyPosPrinter& p) { return p.SetBarcodeHriFont(n); },
-        [&](WyPrinterSettings& s) { s.hriFont = n; });
+    return PosByteSetting(handle, n, &WyPosPrinter::SetBarcodeHriFont,
+                          &WyPrinterSettings::hriFont);
 }
 
 WY_API int WyPos_PrintBarcode(void* handle, int system, const char* data) {

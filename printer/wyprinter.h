@@ -72,7 +72,12 @@ typedef void (*WyBtDeviceFoundCallback)(const char* device_name, const char* dev
 /* Creates or truncates the file; every byte sent goes into it, but the bytes are only sure
  * to be in the file once WyPort_Close has returned: WyPort_EndJob does not push them out,
  * so while the port is open the file may hold only part of them, or nothing. Nothing can
- * be read back. */
+ * be read back.
+ * Bytes pass through the C library's stream buffer (a few kilobytes), so on a file that
+ * cannot take them (a full disk; /dev/full) a write may report success for bytes that are
+ * only buffered: the failure shows at a later write, once the buffer is full, or at the
+ * close, which reports nothing. On /dev/full a WyPort_Write of 100,000 bytes gives 0, and
+ * a three-byte command (WyPos_FeedLines) right after it gives 1. */
 WY_API void* WyPort_OpenFile(const char* path);
 /* A serial line. name: "COM1" to "COM96" (here /dev/ttyS0-31, /dev/ttyUSB0-31 and
  * /dev/ttyACM0-31) or a device path under /dev, also with the device prefix \\.\ in front
@@ -98,10 +103,12 @@ WY_API void* WyPort_OpenUsb(const char* devicePath);
  * "VID:0x1234,PID:0x5678"); the hexadecimal digits may be of either case. */
 WY_API void* WyPort_OpenUsbVidPid(const char* vidPidText);
 /* A TCP connection to host (a dotted IPv4 address or a host name) and port (printers
- * usually listen on 9100). timeoutMs limits the connect (0 or less: no limit of its own).
- * The connection keeps itself alive: a probe after 60 s without traffic, then every 20 s. */
+ * usually listen on 9100). A port outside 1..65535 gives null without connecting anywhere.
+ * timeoutMs limits the connect (0 or less: no limit of its own). The connection keeps
+ * itself alive: a probe after 60 s without traffic, then every 20 s. */
 WY_API void* WyPort_OpenTcp(const char* host, int port, int timeoutMs);
-/* The same, connecting from the local address localIp (null or empty: any). */
+/* The same, connecting from the local address localIp (null or empty: any); a port outside
+ * 1..65535 gives null here too. */
 WY_API void* WyPort_OpenTcpWithLocalIp(const char* host, int port, const char* localIp, int timeoutMs);
 /* Bluetooth: a serial (SPP) connection to a device address; waiting up to timeoutMs for a
  * device to connect, whose address then goes into remoteAddress (room for 18 characters);
@@ -315,15 +322,17 @@ WY_API int WyPos_SetBarcodeHriFont(void* handle, int n); /* a WyHriFont code */
  * gives 0. */
 WY_API int WyPos_PrintBarcode(void* handle, int system, const char* data);
 /* moduleSize: dots per module side (one byte); ecLevel: a WyQrLevel code; data goes out
- * unchanged. */
+ * unchanged, at most 65,532 bytes: a longer text sends nothing and gives 0. */
 WY_API int WyPos_PrintQRCode(void* handle, int moduleSize, int ecLevel, const char* data);
 /* version: the QR version, 1 to 40 (one byte; the sample tickets pass 0); ecLevel: a
- * WyQrLevel code; the text goes out as UTF-8. */
+ * WyQrLevel code; the text goes out as UTF-8, at most 65,535 bytes of it: a longer text
+ * sends nothing and gives 0. */
 WY_API int WyPos_PrintQRCodeByVersion(void* handle, int version, int ecLevel, const wchar_t* text);
 WY_API int WyPos_PrintQRCodeByVersion_Alias(void* handle, int version, int ecLevel,
                                             const wchar_t* text);
 /* Prints count horizontal segments of one dot row, from dot starts[i] to dot ends[i]
- * (16 bits each); count is sent as its low byte, and neither array is read when that is 0. */
+ * (16 bits each). A negative count sends nothing and gives 0; any other count is sent as
+ * its low byte (256 draws none), and neither array is read when that is 0. */
 WY_API int WyPos_PrintLineSegments(void* handle, int count, const int* starts, const int* ends);
 WY_API int WyPos_PrintLineSegments_Alias(void* handle, int count, const int* starts,
                                          const int* ends);
@@ -365,9 +374,17 @@ WY_API int WyPos_SetPrintHeatPara_Alias(void* handle, int heatDots, int heatOnTi
 /* ---- Printer queries ------------------------------------------------------------------ */
 
 /* Each sends its request, waits for the printer's reply on the calling thread and gives -1
- * for a null handle. timeoutMs is counted in whole seconds, rounded up. They need a port
- * that reads (serial, USB, TCP); on a file, parallel or spooler port they fail. The queries
- * of one handle run one at a time: a second waits until the first has ended. */
+ * for a null handle. They need a port that reads (serial, USB, TCP); on a file, parallel or
+ * spooler port they fail. The queries of one handle run one at a time: a second waits
+ * until the first has ended.
+ * timeoutMs: pass a positive time-out (the window passes 3000). It is counted in whole
+ * seconds, rounded up, so a query to a silent printer gives up a second or two after it.
+ * A negative value is not refused but taken as the unsigned 32-bit number it stands for.
+ * For the wait for the reply, -1 to -999 act like 0 (the status query gives up within
+ * about a second, the buffer and ticket queries within about two), while -1000 and below
+ * make a limit of about 25 to 50 days: a query to a silent printer then does not return
+ * until its connection ends. With any negative value the request's write may also wait
+ * that long (on a serial or USB port without end) when the printer takes no bytes. */
 
 /* The four real-time status bytes packed into one int32, or -1 on any failure: printer
  * status in bits 0 to 7, offline cause in 8 to 15, error cause in 16 to 23, paper sensor in
@@ -468,7 +485,10 @@ WY_API int WyLabel_DrawImage(void* handle, int x, int y, const unsigned char* pi
 /* The printer collects elements at positions in a page area and prints the page at once.
  * The SDK sizes each element from the settings it last sent (character size, barcode
  * settings, the area and its direction), so an x or y may be one of these codes instead
- * of a position in dots. Positions are relative to the area. */
+ * of a position in dots. Positions are relative to the area. Layout uses each value as it
+ * was sent: a setting given beyond its byte, or the area beyond 16 bits, is laid out as
+ * the printer received it (after WyPos_SetBarcodeHeight(h, 65535), which sends 255, bars
+ * are laid out 255 dots high). */
 typedef enum WyPageAlign {
     WyPageAlignStart = -1,
     WyPageAlignCenter = -2,
@@ -498,7 +518,8 @@ WY_API int WyPage_EnterPageMode(void* handle, int motionX, int motionY, int x, i
                                 int height);
 WY_API int WyPage_EnterPageMode_Alias(void* handle, int motionX, int motionY, int x, int y,
                                       int width, int height);
-/* The print area in dots (16 bits each); later placement aligns within it. */
+/* The print area in dots (16 bits each); later placement aligns within the area as sent,
+ * each value's low 16 bits read without sign (a width of -2 is 65534). */
 WY_API int WyPage_SetArea(void* handle, int x, int y, int width, int height);
 WY_API int WyPage_SetArea_Alias(void* handle, int x, int y, int width, int height);
 WY_API int WyPage_SetDirection(void* handle, int direction); /* a WyPageDir code */
@@ -511,22 +532,25 @@ WY_API int WyPage_PrintPage_Alias(void* handle);
 
 /* Each draw function places its element, then sends the horizontal position, the
  * vertical position and the element; it stops at the first command that was not written.
- * Text is placed by its top edge. A text that cannot be converted gives 0 after the two
- * positions went out. */
+ * Text is placed by its top edge. A null text sends nothing and gives 0; a text that
+ * cannot be converted gives 0 after the two positions went out. */
 WY_API int WyPage_DrawTextA(void* handle, int x, int y, const char* text);
 WY_API int WyPage_DrawTextA_Alias(void* handle, int x, int y, const char* text);
 WY_API int WyPage_DrawTextGbkW(void* handle, int x, int y, const wchar_t* text);
 WY_API int WyPage_DrawTextGbkW_Alias(void* handle, int x, int y, const wchar_t* text);
 WY_API int WyPage_DrawTextUtf8W(void* handle, int x, int y, const wchar_t* text);
 WY_API int WyPage_DrawTextUtf8W_Alias(void* handle, int x, int y, const wchar_t* text);
-/* barcodeSystem: a WyBarcodeSystem code; the bars use the WyPos_SetBarcode... settings.
- * data as for WyPos_PrintBarcode (a text longer than 255 bytes gives 0 after the two
- * positions went out); its width is measured from data as given, a Code 128 prefix
- * included. */
+/* barcodeSystem: a WyBarcodeSystem code (one byte); the bars use the WyPos_SetBarcode...
+ * settings. data as for WyPos_PrintBarcode (a text longer than 255 bytes gives 0 after the
+ * two positions went out); its width is measured from data as given, a Code 128 prefix
+ * included, in the system that goes out. */
 WY_API int WyPage_DrawBarcode(void* handle, int x, int y, int barcodeSystem, const char* data);
 WY_API int WyPage_DrawBarcode_Alias(void* handle, int x, int y, int barcodeSystem,
                                     const char* data);
-/* moduleSize: dots per module side; ecLevel: a WyQrLevel code. */
+/* moduleSize: dots per module side (one byte); ecLevel: a WyQrLevel code. Laid out as sent:
+ * the module size's low byte, and the level that the printer receives in the byte
+ * 47 + ecLevel (its low 8 bits; 0x30 to 0x33 are the levels 1 to 4): any other byte lays
+ * the symbol out 0 modules wide. */
 WY_API int WyPage_DrawQRCode(void* handle, int x, int y, int moduleSize, int ecLevel,
                              const char* data);
 WY_API int WyPage_DrawQRCode_Alias(void* handle, int x, int y, int moduleSize, int ecLevel,
@@ -535,7 +559,9 @@ WY_API int WyPage_DrawQRCode_Alias(void* handle, int x, int y, int moduleSize, i
 WY_API int WyPage_FillRect(void* handle, int x, int y, int width, int height, int color);
 WY_API int WyPage_FillRect_Alias(void* handle, int x, int y, int width, int height, int color);
 /* A frame lineWidth dots thick (0 to 255; any other width sends nothing and gives 0):
- * the rectangle filled with color, then its inside with the other colour. */
+ * the rectangle filled with color, then its inside with the other colour. A frame with
+ * nothing inside (2 x lineWidth at least width or height) is drawn as a solid rectangle:
+ * only the fill with color goes out, and the result is that fill's. */
 WY_API int WyPage_DrawRect(void* handle, int x, int y, int width, int height, int lineWidth,
                            int color);
 WY_API int WyPage_DrawRect_Alias(void* handle, int x, int y, int width, int height,

@@ -84,7 +84,7 @@ private slots:
                  r.comStopBits = 1;
                  r.comFlowControl = 1;
              }},
-            {"TCP keeps the whole number; the open takes its low 16 bits",
+            {"TCP keeps the whole number as typed",
              [](Ui::Widget& ui) {
                  ui.rbTcp->setChecked(true);
                  ui.cbxNetPrinterIP->setEditText("127.0.0.1");
@@ -322,14 +322,32 @@ private slots:
         w.close();
     }
 
-    void tcpOnLoopbackTakesTheLow16BitsOfThePort() {
+    // A typed port outside 1..65535 fails like any failed open: no message, the window
+    // enabled again with the port selection. Cut to 16 bits, each of these would reach
+    // one of the listeners.
+    void tcpPortOutsideItsRangeOpensNothing() {
         wytest::TcpListener printer;
-        QVERIFY(printer.Ok());
+        wytest::TcpListener at4464(4464);
+        wytest::TcpListener at65535(65535);
+        QVERIFY(printer.Ok() && at4464.Ok() && at65535.Ok());
+        RecordingDialogHook dialogs;
         Widget w;
         Ui::Widget& ui = WidgetProbe::ui(w);
         ui.rbTcp->setChecked(true);
         ui.cbxNetPrinterIP->setEditText("127.0.0.1");
-        ui.lineEditTcpPort->setText(QString::number(printer.Port() + 65536));
+        for (const QString& typed : {QString("70000"), QString("-1"), QString::number(printer.Port() + 65536)}) {
+            ui.lineEditTcpPort->setText(typed);
+            QVERIFY2(openThroughWindow(w), qPrintable(typed));
+            QVERIFY2(!WidgetProbe::printer(w), qPrintable(typed));
+            QVERIFY2(w.isEnabled(), qPrintable(typed));
+            QVERIFY2(isClosedState(ui), qPrintable(typed));
+        }
+        QVERIFY(dialogs.messages.isEmpty());
+        for (wytest::TcpListener* listener : {&printer, &at4464, &at65535})
+            QVERIFY2(!listener->Accept(200).Ok(), qPrintable(QString::number(listener->Port())));
+
+        // The printer's own port opens as typed.
+        ui.lineEditTcpPort->setText(QString::number(printer.Port()));
         QVERIFY(openThroughWindow(w));
         QVERIFY(WidgetProbe::printer(w));
         wytest::TcpPeer connection = printer.Accept(2000);

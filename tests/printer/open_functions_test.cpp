@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "devicetest.h"
 #include "wychild.h"
 #include "wyhandle.h"
@@ -73,6 +75,30 @@ TEST(OpenFunctionsTest, FailedTcpOpensReturnNullAndRegisterNothing) {
     EXPECT_EQ(WyPort_OpenTcpWithLocalIp("127.0.0.1", listener.Port(), "10.9.8.7", 1000), nullptr)
         << "a local address the machine lacks fails at the bind";
     EXPECT_EQ(RegisteredCount(), 0);
+}
+
+// Cut to 16 bits, 70000 is 4464 and -1 is 65535: a job meant for a printer would go to
+// whatever listens there. Such a port opens nothing and connects nowhere.
+TEST(OpenFunctionsTest, TcpPortOutsideItsRangeOpensNothingAndConnectsNowhere) {
+    WY_REQUIRE_PRIVATE_NETWORK();
+    wytest::TcpListener at4464(4464);
+    wytest::TcpListener at65535(65535);
+    ASSERT_TRUE(at4464.Ok() && at65535.Ok());
+    for (int port : {70000, -1, 0, 65536, -65536 + 4464, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(port);
+        EXPECT_EQ(WyPort_OpenTcp("127.0.0.1", port, 1000), nullptr);
+        EXPECT_EQ(WyPort_OpenTcpWithLocalIp("127.0.0.1", port, "127.0.0.1", 1000), nullptr);
+    }
+    EXPECT_EQ(RegisteredCount(), 0);
+    EXPECT_FALSE(at4464.Accept(200).Ok());
+    EXPECT_FALSE(at65535.Accept(200).Ok());
+    // An ordinary port and the last one still open, and their listeners get the connection.
+    for (wytest::TcpListener* listener : {&at4464, &at65535}) {
+        void* h = WyPort_OpenTcp("127.0.0.1", listener->Port(), 1000);
+        EXPECT_NE(h, nullptr) << listener->Port();
+        EXPECT_TRUE(listener->Accept(2000).Ok()) << listener->Port();
+        WyPort_Close(h);
+    }
 }
 
 TEST(OpenFunctionsTest, TcpOpensSwitchOnKeepAliveAtSixtyAndTwentySeconds) {

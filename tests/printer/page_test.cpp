@@ -227,6 +227,10 @@ const char* const kEnter384x800 =
     "1D 48 02 "                        // HRI below
     "1D 66 00";                        // HRI font A
 
+// The QR sequence of module size 4, level L and the data "1234567890".
+const std::string kQr4L = "1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 0D 00 31 50 30 " +
+                          Hex("1234567890") + " 1D 28 6B 03 00 31 51 30";
+
 WyPrinterSettings& SettingsOf(void* h) { return WyHandleRegistry::Instance().Lookup(h)->settings; }
 
 void* OpenScripted(ScriptedIO& port) {
@@ -308,8 +312,10 @@ TEST(PageCommandsTest, EveryCallSendsItsBytesThroughTheFilePort) {
              return WyPage_SetArea(h, 0, 0, 384, 800) && WyPage_DrawTextGbkW(h, -2, 0, kEmoji);
          },
          0, area384x800 + "1B 24 A8 00 1D 24 15 00"},
-        {"null narrow text", [](void* h) { return WyPage_DrawTextA(h, -2, -3, nullptr); }, 0,
-         "1B 24 FE FF 1D 24 FD FF"},
+        // A null text sends nothing, not even its position.
+        {"null narrow text", [](void* h) { return WyPage_DrawTextA(h, -3, -3, nullptr); }, 0, ""},
+        {"null GBK text", [](void* h) { return WyPage_DrawTextGbkW(h, -3, -3, nullptr); }, 0, ""},
+        {"null UTF-8 text", [](void* h) { return WyPage_DrawTextUtf8W(h, -3, -3, nullptr); }, 0, ""},
         {"barcode",
          [](void* h) {
              return WyPage_SetArea(h, 0, 0, 384, 800) &&
@@ -329,9 +335,67 @@ TEST(PageCommandsTest, EveryCallSendsItsBytesThroughTheFilePort) {
              return WyPage_SetArea(h, 0, 0, 384, 800) &&
                     WyPage_DrawQRCode(h, -3, 10, 4, WyQrLevelL, "1234567890");
          },
-         1, area384x800 + "1B 24 2C 01 1D 24 0A 00 " +
-                "1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 30 1D 28 6B 0D 00 31 50 30 " +
-                Hex("1234567890") + " 1D 28 6B 03 00 31 51 30"},
+         1, area384x800 + "1B 24 2C 01 1D 24 0A 00 " + kQr4L},
+        // Layout uses what the printer received: values beyond their byte (or beyond 16
+        // bits for the area) are placed as their low bits, as they print.
+        {"barcode height 65535 goes out as 255, and its bottom is placed for 255",
+         [](void* h) {
+             return WyPage_SetArea(h, 0, 0, 384, 800) && WyPos_SetBarcodeHeight(h, 65535) &&
+                    WyPage_DrawBarcode(h, -3, -3, WyBarcodeCodabar, "A123456A");
+         },
+         // 800 - (255 + 24) = 521, and the bars' bottom row 521 + 254 = 775.
+         1, area384x800 + "1D 68 FF 1B 24 B8 00 1D 24 07 03 1D 6B 47 08 " + Hex("A123456A")},
+        {"module width 258 goes out as 2",
+         [](void* h) {
+             return WyPage_SetArea(h, 0, 0, 384, 800) && WyPos_SetBarcodeModuleWidth(h, 258) &&
+                    WyPage_DrawBarcode(h, -3, 0, WyBarcodeCodabar, "A123456A");
+         },
+         1, area384x800 + "1D 77 02 1B 24 B8 00 1D 24 3B 00 1D 6B 47 08 " + Hex("A123456A")},
+        {"HRI font 256 goes out as font A, 24 dots",
+         [](void* h) {
+             return WyPage_SetArea(h, 0, 0, 384, 800) && WyPos_SetBarcodeHriFont(h, 256) &&
+                    WyPage_DrawBarcode(h, 0, -3, WyBarcodeCodabar, "A123456A");
+         },
+         1, area384x800 + "1D 66 00 1B 24 00 00 1D 24 07 03 1D 6B 47 08 " + Hex("A123456A")},
+        {"barcode system 256 + Codabar goes out as Codabar and is measured so",
+         [](void* h) {
+             return WyPage_SetArea(h, 0, 0, 384, 800) &&
+                    WyPage_DrawBarcode(h, -2, 100, 256 + WyBarcodeCodabar, "A123456A");
+         },
+         1, area384x800 + "1B 24 5C 00 1D 24 9F 00 1D 6B 47 08 " + Hex("A123456A")},
+        {"area of 65536 + 384 by 65536 + 800 goes out as 384 x 800",
+         [](void* h) {
+             return WyPage_SetArea(h, 0, 0, 65536 + 384, 65536 + 800) &&
+                    WyPage_DrawTextA(h, -2, -3, "ABCDEFGHIJ");
+         },
+         1, area384x800 + "1B 24 84 00 1D 24 1D 03 " + Hex("ABCDEFGHIJ")},
+        {"QR module size 260 goes out as 4",
+         [](void* h) {
+             return WyPage_SetArea(h, 0, 0, 384, 800) &&
+                    WyPage_DrawQRCode(h, -3, 10, 256 + 4, WyQrLevelL, "1234567890");
+         },
+         1, area384x800 + "1B 24 2C 01 1D 24 0A 00 " + kQr4L},
+        {"QR level 257 goes out as level L",
+         [](void* h) {
+             return WyPage_SetArea(h, 0, 0, 384, 800) &&
+                    WyPage_DrawQRCode(h, -3, 10, 4, 256 + WyQrLevelL, "1234567890");
+         },
+         1, area384x800 + "1B 24 2C 01 1D 24 0A 00 " + kQr4L},
+        {"QR level -255 goes out as level L",
+         [](void* h) {
+             return WyPage_SetArea(h, 0, 0, 384, 800) &&
+                    WyPage_DrawQRCode(h, -3, 10, 4, WyQrLevelL - 256, "1234567890");
+         },
+         1, area384x800 + "1B 24 2C 01 1D 24 0A 00 " + kQr4L},
+        // 0x34 is no level: the symbol is placed 0 wide, at the area's end.
+        {"QR level 5 is no level the printer knows",
+         [](void* h) {
+             return WyPage_SetArea(h, 0, 0, 384, 800) &&
+                    WyPage_DrawQRCode(h, -3, 10, 4, 5, "1");
+         },
+         1, area384x800 + "1B 24 80 01 1D 24 0A 00 " +
+                "1D 28 6B 03 00 31 43 04 1D 28 6B 03 00 31 45 34 1D 28 6B 04 00 31 50 30 31 " +
+                "1D 28 6B 03 00 31 51 30"},
         {"fill", [](void* h) { return WyPage_FillRect(h, 10, 20, 100, 2, 1); }, 1,
          "1F 28 52 0A 00 00 0A 00 14 00 6D 00 15 01 01"},
         {"fill aligned",
@@ -358,6 +422,23 @@ TEST(PageCommandsTest, EveryCallSendsItsBytesThroughTheFilePort) {
         {"frame of width 255", [](void* h) { return WyPage_DrawRect(h, 0, 0, 576, 576, 255, 1); }, 1,
          "1F 28 52 0A 00 00 00 00 00 02 3F 02 3F 01 01 "
          "1F 28 52 0A 00 00 FF 00 FF 01 40 01 40 00 01"},
+        // A frame that leaves nothing inside is a solid rectangle: no inner fill, whose
+        // corners would cross and wrap (265,265 to 65390,65340 for the first).
+        {"frame thicker than half the rectangle is solid",
+         [](void* h) { return WyPage_DrawRect(h, 10, 10, 100, 50, 255, 1); }, 1,
+         "1F 28 52 0A 00 00 0A 00 0A 00 6D 00 3B 01 01"},
+        {"frame of exactly half the height is solid",
+         [](void* h) { return WyPage_DrawRect(h, 0, 0, 100, 50, 25, 1); }, 1,
+         "1F 28 52 0A 00 00 00 00 00 00 63 00 31 01 01"},
+        {"frame of exactly half the width is solid",
+         [](void* h) { return WyPage_DrawRect(h, 0, 0, 50, 100, 25, 0); }, 1,
+         "1F 28 52 0A 00 00 00 00 00 00 31 00 63 00 01"},
+        {"frame leaving two rows inside",
+         [](void* h) { return WyPage_DrawRect(h, 0, 0, 100, 50, 24, 1); }, 1,
+         "1F 28 52 0A 00 00 00 00 00 00 63 00 31 01 01 "
+         "1F 28 52 0A 00 00 18 00 18 00 4B 00 19 00 01"},
+        {"rectangle of no width", [](void* h) { return WyPage_DrawRect(h, 5, 5, 0, 10, 0, 1); }, 1,
+         "1F 28 52 0A 00 00 05 00 05 00 04 00 0E 01 01"},
         // A width the command cannot carry sends nothing.
         {"frame of width 300", [](void* h) { return WyPage_DrawRect(h, 0, 0, 576, 1400, 300, 1); },
          0, ""},
@@ -406,6 +487,11 @@ TEST(PageCommandsTest, SettersCacheOnlyWhatWasWritten) {
     EXPECT_EQ(std::vector<int>({s.pageAreaX, s.pageAreaY, s.pageAreaWidth, s.pageAreaHeight}),
               std::vector<int>({1, 2, 3, 4}));
     EXPECT_EQ(s.pageDirection, 3);
+    // The area as the printer reads it: four unsigned 16-bit values.
+    port.writeResults.clear();
+    EXPECT_EQ(WyPage_SetArea(h, -2, 0x12345, 65536 + 384, -1), 1);
+    EXPECT_EQ(std::vector<int>({s.pageAreaX, s.pageAreaY, s.pageAreaWidth, s.pageAreaHeight}),
+              std::vector<int>({65534, 0x2345, 384, 65535}));
     WyPort_Close(h);
 }
 
@@ -470,6 +556,19 @@ TEST(PageCommandsTest, FrameSendsItsInsideEvenWhenTheOutsideFailed) {
         EXPECT_EQ(WyPage_DrawRect(h, 0, 0, 576, 1400, 1, 1), 0);
         ASSERT_EQ(port.writes.size(), 2u);
         EXPECT_EQ(Hex(port.writes[1]), "1F 28 52 0A 00 00 01 00 01 02 3E 05 76 00 01");
+        WyPort_Close(h);
+    }
+}
+
+TEST(PageCommandsTest, SolidFrameTakesItsResultFromItsOneFill) {
+    for (int outer : {15, 14, -1}) {
+        SCOPED_TRACE("the fill wrote " + std::to_string(outer));
+        ScriptedIO port;
+        void* h = OpenScripted(port);
+        ASSERT_NE(h, nullptr);
+        port.writeResults = {outer};
+        EXPECT_EQ(WyPage_DrawRect(h, 10, 10, 100, 50, 255, 1), outer == 15 ? 1 : 0);
+        EXPECT_EQ(port.writes.size(), 1u);
         WyPort_Close(h);
     }
 }

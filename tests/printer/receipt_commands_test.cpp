@@ -102,6 +102,12 @@ std::vector<Row> Rows() {
                    0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, 0x2E,  //
                    0x1D, 0x28, 0x6B, 0x04, 0x00, 0x31, 0x50, 0x30, 0x61,
                    0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30})),
+        // The store command counts the data and three more bytes in 16 bits.
+        ROW(WyPos_PrintQRCode(h, 4, WyQrLevelL, Repeat(65532, 'x').c_str()), 1,
+            Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x43, 0x04,  //
+                   0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x45, 0x30,  //
+                   0x1D, 0x28, 0x6B, 0xFF, 0xFF, 0x31, 0x50, 0x30}) +
+                Repeat(65532, 'x') + Bytes({0x1D, 0x28, 0x6B, 0x03, 0x00, 0x31, 0x51, 0x30})),
         ROW(WyPos_PrintQRCode(h, 4, WyQrLevelL, Repeat(0xFFFF - 2, 'x').c_str()), 0, ""),
         ROW(WyPos_PrintQRCode(h, 4, WyQrLevelL, nullptr), 0, ""),
         ROW(WyPos_PrintQRCodeByVersion(h, 0, WyQrLevelM, L"\u4E2DA"), 1,
@@ -111,6 +117,11 @@ std::vector<Row> Rows() {
         ROW(WyPos_PrintQRCodeByVersion(h, 5, WyQrLevelQ, kEmoji), 1,
             Bytes({0x1D, 0x6B, 0x61, 0x05, 0x03, 0x04, 0x00, 0xF0, 0x9F, 0x98, 0x80})),
         ROW(WyPos_PrintQRCodeByVersion(h, 5, WyQrLevelQ, nullptr), 0, ""),
+        // The UTF-8 byte count goes out in 16 bits.
+        ROW(WyPos_PrintQRCodeByVersion(h, 40, WyQrLevelL, std::wstring(65535, L'x').c_str()), 1,
+            Bytes({0x1D, 0x6B, 0x61, 0x28, 0x01, 0xFF, 0xFF}) + Repeat(65535, 'x')),
+        ROW(WyPos_PrintQRCodeByVersion(h, 40, WyQrLevelL, std::wstring(65534, L'x').append(L"\u4E2D").c_str()),
+            0, ""),
         ROW(WyPos_PrintQRCodeByVersion(h, 5, WyQrLevelQ, kLastCodePoint), 1,
             Bytes({0x1D, 0x6B, 0x61, 0x05, 0x03, 0x05, 0x00, 0x41, 0xF4, 0x8F, 0xBF, 0xBF})),
         ROW(WyPos_PrintQRCodeByVersion(h, 5, WyQrLevelQ, kBeyondUnicode), 0, ""),
@@ -251,6 +262,12 @@ std::vector<CacheRow> CacheRows() {
         CACHE_ROW(WyPos_SetBarcodeModuleWidth(h, 4), ({s.barcodeModuleWidth}), 4),
         CACHE_ROW(WyPos_SetBarcodeHriPosition(h, WyHriBoth), ({s.hriPosition}), 3),
         CACHE_ROW(WyPos_SetBarcodeHriFont(h, WyHriFontB), ({s.hriFont}), 1),
+        // Page layout reads these: each keeps the byte that went out.
+        CACHE_ROW(WyPos_SetBarcodeHeight(h, 65535), ({s.barcodeHeight}), 255),
+        CACHE_ROW(WyPos_SetBarcodeHeight(h, -1), ({s.barcodeHeight}), 255),
+        CACHE_ROW(WyPos_SetBarcodeModuleWidth(h, 258), ({s.barcodeModuleWidth}), 2),
+        CACHE_ROW(WyPos_SetBarcodeHriPosition(h, 0x101), ({s.hriPosition}), 1),
+        CACHE_ROW(WyPos_SetBarcodeHriFont(h, 256), ({s.hriFont}), 0),
     };
 }
 
