@@ -29,6 +29,11 @@ QImage loadPicture(const QString& path) {
     return reader.read();
 }
 
+bool printSizeFits(int width, int height) {
+    return width <= kMaxPrintSide && height <= kMaxPrintSide &&
+           static_cast<long long>(width) * height <= kMaxPicturePixels;
+}
+
 QImage grayPictureForPrinting(QImage picture, int width, int height) {
     if (width != picture.width() || height != picture.height())
         picture = picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);

@@ -37,6 +37,11 @@ void Widget::on_btnPrintImage_clicked() {
     const int width = ui->lineEditImagePrintWidth->text().toInt(nullptr, 10);
     const int height = ui->lineEditImagePrintHeight->text().toInt(nullptr, 10);
     if (width <= 0 || height <= 0) return;
+    // Refused before the scaling, which is where a huge size costs the time and memory.
+    if (!printSizeFits(width, height)) {
+        endPrintJob(printer, false);
+        return;
+    }
     const QImage gray = grayPictureForPrinting(picture, width, height);
     if (gray.isNull()) return;
 
@@ -46,19 +51,23 @@ void Widget::on_btnPrintImage_clicked() {
     const int size = static_cast<int>(gray.sizeInBytes());
     // The toolkit pads gray rows; the SDK steps by the row length it is given.
     const int stride = gray.bytesPerLine();
+    // A picture the SDK refuses fails the job, and nothing of the job follows it: a feed,
+    // or a label page printed empty, would pass for the picture, and the beep for success.
     int result = 0;
     if (form >= WyRasterKindStandard && form <= WyRasterKindCompress2) {
-        WyPos_PrintImage(printer, bits, size, width, height, stride, WyPixelFormatGray8,
-                         binarization, form);
-        WyPos_FeedLines(printer, 3);
-        result = WyPos_Beep(printer, 1, 300);
+        if (WyPos_PrintImage(printer, bits, size, width, height, stride, WyPixelFormatGray8,
+                             binarization, form)) {
+            WyPos_FeedLines(printer, 3);
+            result = WyPos_Beep(printer, 1, 300);
+        }
     } else if (form == kLabelRasterForm) {
         WyLabel_PageBegin(printer, 0, 0, width, height, 0);
-        WyLabel_DrawImage(printer, 0, 0, bits, size, width, height, stride, WyPixelFormatGray8,
-                          binarization);
-        WyLabel_PageEnd(printer);
-        WyLabel_PagePrint(printer, 1);
-        result = WyPos_Beep(printer, 1, 300);
+        if (WyLabel_DrawImage(printer, 0, 0, bits, size, width, height, stride,
+                              WyPixelFormatGray8, binarization)) {
+            WyLabel_PageEnd(printer);
+            WyLabel_PagePrint(printer, 1);
+            result = WyPos_Beep(printer, 1, 300);
+        }
     }
     endPrintJob(printer, result != 0);
 }

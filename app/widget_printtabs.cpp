@@ -88,15 +88,18 @@ void Widget::on_btnPrintBarcode_clicked() {
     WyPos_SetBarcodeHeight(printer, 60);
     WyPos_SetBarcodeHriFont(printer, WyHriFontA);
     WyPos_SetBarcodeHriPosition(printer, WyHriBelow);
-    // Sent as typed: the printer judges whether it fits the symbology.
-    WyPos_PrintBarcode(printer, WyBarcodeUpcA + ui->cbxBarcodeType->currentIndex(), data.constData());
-    endPrintJob(printer, WyPos_FeedLines(printer, 3));
+    // Sent as typed: the printer judges whether it fits the symbology. A text the SDK
+    // refuses (too long) fails the job: the feed after it would pass for a printed symbol.
+    const bool printed =
+        WyPos_PrintBarcode(printer, WyBarcodeUpcA + ui->cbxBarcodeType->currentIndex(), data.constData());
+    endPrintJob(printer, printed && WyPos_FeedLines(printer, 3));
 }
 
 void Widget::on_btnPrintQRCode_clicked() {
     const QByteArray data = ui->plainTextEditQRCode->toPlainText().toUtf8();
-    WyPos_PrintQRCode(printer, 8, WyQrLevelL, data.constData());
-    endPrintJob(printer, WyPos_FeedLines(printer, 3));
+    // As for the barcode: a refused text fails the job, and no feed follows it.
+    const bool printed = WyPos_PrintQRCode(printer, 8, WyQrLevelL, data.constData());
+    endPrintJob(printer, printed && WyPos_FeedLines(printer, 3));
 }
 
 void Widget::on_btnSendCmd_clicked() {

@@ -6,7 +6,11 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
+#include <memory>
 
 #include "apptest.h"
 #include "imagepreparation.h"
@@ -82,6 +86,39 @@ QByteArray smallJpeg(QSize claimed = QSize()) {
     return QByteArray();
 }
 
+// A line "Name:   1234 kB" of the process's status, in bytes; -1 when it is not there.
+long long statusBytes(const char* name) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray prefix = QByteArray(name) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// How far the process's resident memory rose above what it held before job, at its
+// highest while job ran; -1 where the kernel's high-water mark cannot be reset. The mark
+// is reset first, so that an earlier, larger job does not hide this one.
+long long peakMemoryGrowth(const std::function<void()>& job) {
+    const int reset = ::open("/proc/self/clear_refs", O_WRONLY);
+    const bool resetDone = reset >= 0 && ::write(reset, "5", 1) == 1;
+    if (reset >= 0) ::close(reset);
+    const long long before = statusBytes("VmRSS");
+    job();
+    const long long peak = statusBytes("VmHWM");
+    return resetDone && before >= 0 && peak >= 0 ? peak - before : -1;
+}
+
+const QString kDefaultPicture = ":/RasterImage/blackwhite.png";
+
+// The default picture as the window prepares it for a print size.
+QImage defaultPictureAt(int width, int height) {
+    return grayPictureForPrinting(loadPicture(kDefaultPicture), width, height);
+}
+
+constexpr int kLabelForm = 3;
+
 }  // namespace
 
 class ImageTabTest : public QObject {
@@ -108,12 +145,39 @@ class ImageTabTest : public QObject {
 
     // Opens a fresh file port through the window, runs the print button, closes the port
     // and returns what reached the file. events: what the job showed and whether it ended.
-    QByteArray printThroughWindow(Widget& w, QStringList* events = nullptr) {
+    // click: runs the click, to measure it.
+    QByteArray printThroughWindow(Widget& w, QStringList* events = nullptr,
+                                  const std::function<void(const std::function<void()>&)>& click = nullptr) {
         return jobOnFilePort(w, nextFile(), [&] {
             JobTrace trace;
-            WidgetProbe::ui(w).btnPrintImage->click();
+            const auto press = [&] { WidgetProbe::ui(w).btnPrintImage->click(); };
+            if (click) click(press);
+            else press();
             if (events) *events = trace.events;
         });
+    }
+
+    // One window for the rows of the tables below: a window takes a second to close, as it
+    // waits for its printer searches. Each row sets every field the job reads.
+    std::unique_ptr<Widget> tableWindow;
+    Widget& windowForTables() {
+        if (!tableWindow) tableWindow.reset(new Widget);
+        return *tableWindow;
+    }
+
+    // Prints the default picture at width x height in form and with binarization through
+    // the window.
+    QByteArray printDefaultPictureAt(const QString& width, const QString& height, int form, int binarization,
+                                     QStringList* events,
+                                     const std::function<void(const std::function<void()>&)>& click = nullptr) {
+        Widget& w = windowForTables();
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        ui.lineEditImageFile->setText(kDefaultPicture);
+        ui.cbxImageBinarizationMethod->setCurrentIndex(binarization);
+        ui.lineEditImagePrintWidth->setText(width);
+        ui.lineEditImagePrintHeight->setText(height);
+        ui.cbxImageCmdConversionMethod->setCurrentIndex(form);
+        return printThroughWindow(w, events, click);
     }
 
 private slots:
@@ -122,6 +186,8 @@ private slots:
         APP_REQUIRE_PRIVATE_NETWORK();
         QVERIFY(temp.isValid());
     }
+
+    void cleanupTestCase() { tableWindow.reset(); }
 
     void choosingAPictureProposesItsSizeUpTo384Wide() {
         RecordingDialogHook dialogs;
@@ -363,6 +429,124 @@ private slots:
         ui.lineEditImageFile->setText(temp.filePath("missing.png"));
         QCOMPARE(printThroughWindow(w, &events), QByteArray());
         QCOMPARE(events, QStringList());
+    }
+
+    // Scaling to such a size took seconds to minutes and gigabytes, and a label page of a
+    // side past 16 bits went out wrapped and was printed empty: the job is refused before
+    // the picture is scaled and before the first byte.
+    void printSizeNoJobCanCarryIsRefused_data() {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<int>("form");
+        const struct {
+            const char* name;
+            const char* width;
+            const char* height;
+        } sizes[] = {
+            {"20000 x 20000", "20000", "20000"},
+            {"1 x 2147483647", "1", "2147483647"},
+            {"46341 x 46341, past 2^31 pixels", "46341", "46341"},
+            {"70000 x 1", "70000", "1"},
+            {"1 x 70000", "1", "70000"},
+            {"65536 x 1", "65536", "1"},
+            {"10000 x 10001, one row past the pixel limit", "10000", "10001"},
+            {"1526 x 65535, past the pixel limit with both sides within", "1526", "65535"},
+        };
+        for (const auto& size : sizes)
+            for (int form : {int(WyRasterKindStandard), int(WyRasterKindCompress2), kLabelForm})
+                QTest::addRow("%s, form %d", size.name, form) << size.width << size.height << form;
+    }
+
+    void printSizeNoJobCanCarryIsRefused() {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(int, form);
+        QStringList events;
+        qint64 elapsedMs = -1;
+        long long grownBytes = -1;
+        const QByteArray sent = printDefaultPictureAt(width, height, form, WyBinarizationThresholding, &events,
+                                                      [&](const auto& click) {
+            QElapsedTimer clock;
+            clock.start();
+            grownBytes = peakMemoryGrowth(click);
+            elapsedMs = clock.elapsed();
+        });
+        QCOMPARE(events, failedJob());
+        QCOMPARE(hexOf(sent), QString());
+        QVERIFY2(elapsedMs < 3000, qPrintable(QString("the click took %1 ms").arg(elapsedMs)));
+        // Scaled to those past the pixel limit, the picture alone would take 100 MB or more.
+        if (grownBytes < 0)
+            qWarning("the peak memory of the click cannot be measured here");
+        else
+            QVERIFY2(grownBytes < 64ll << 20, qPrintable(QString("the click took %1 MB more").arg(grownBytes >> 20)));
+    }
+
+    // Within the limits every form sends what the SDK makes of the prepared picture, as it
+    // did before the limits.
+    void printSizesWithinTheLimitsGoOut_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("form");
+        for (int form : {int(WyRasterKindStandard), int(WyRasterKindCompress1), int(WyRasterKindCompress2), kLabelForm})
+            QTest::addRow("5000 x 5000, form %d", form) << 5000 << 5000 << form;
+        QTest::newRow("65535 x 1, form 0") << 65535 << 1 << int(WyRasterKindStandard);
+        QTest::newRow("65535 x 1, form 1") << 65535 << 1 << int(WyRasterKindCompress1);
+        for (int form : {int(WyRasterKindStandard), int(WyRasterKindCompress2), kLabelForm})
+            QTest::addRow("1 x 65535, form %d", form) << 1 << 65535 << form;
+        QTest::newRow("10000 x 10000, the pixel limit, form 0") << 10000 << 10000 << int(WyRasterKindStandard);
+    }
+
+    void printSizesWithinTheLimitsGoOut() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, form);
+        QStringList events;
+        const QByteArray sent = printDefaultPictureAt(QString::number(width), QString::number(height), form,
+                                                      WyBinarizationThresholding, &events);
+        QCOMPARE(events, QStringList({"EndJob"}));
+        const QImage gray = defaultPictureAt(width, height);
+        QCOMPARE(gray.size(), QSize(width, height));
+        const QByteArray expected = form == kLabelForm ? labelJob(gray, WyBinarizationThresholding)
+                                                       : rasterJob(gray, WyBinarizationThresholding, form);
+        QCOMPARE(sent.size(), expected.size());
+        QVERIFY(sent == expected);
+        if (form == WyRasterKindStandard) {
+            // Bands of 24 rows, each with its 8-byte header, then the feed and the beep.
+            const int rowBytes = (width + 7) / 8;
+            QCOMPARE(sent.size(), rowBytes * height + 8 * ((height + 23) / 24) + kFeedAndBeep.size());
+            QCOMPARE(hexOf(sent.left(6)), hexOf(QByteArray::fromHex("1D7630") + '\0' + char(rowBytes & 0xFF) +
+                                                char(rowBytes >> 8)));
+            QVERIFY(sent.endsWith(kFeedAndBeep));
+        }
+    }
+
+    // A picture the SDK refuses fails the job, and nothing of the job follows it: no feed,
+    // no page end or print, no beep. The compressed form and the label bitmap give a row's
+    // width in 16 bits of dots, which 65535 dots (8192 bytes) do not fit; and the SDK takes
+    // no binarization but its two.
+    void refusedPictureEndsTheJobThere_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("binarization");
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("65535 wide, compressed") << 65535 << int(WyBinarizationThresholding)
+                                                << int(WyRasterKindCompress2) << QByteArray();
+        QTest::newRow("65535 wide, label") << 65535 << int(WyBinarizationThresholding) << kLabelForm
+                                           << QByteArray::fromHex("1A5B01 0000 0000 FFFF 0100 00");
+        QTest::newRow("no binarization, standard") << 384 << -1 << int(WyRasterKindStandard) << QByteArray();
+        QTest::newRow("no binarization, label") << 384 << -1 << kLabelForm
+                                                << QByteArray::fromHex("1A5B01 0000 0000 8001 0100 00");
+    }
+
+    void refusedPictureEndsTheJobThere() {
+        QFETCH(int, width);
+        QFETCH(int, binarization);
+        QFETCH(int, form);
+        QFETCH(QByteArray, sent);
+        QStringList events;
+        const QByteArray actual = printDefaultPictureAt(QString::number(width), "1", form, binarization, &events);
+        QCOMPARE(hexOf(actual), hexOf(sent));
+        QCOMPARE(events, failedJob());
     }
 
     void failedBeepOrNoFormShowsTheWarning() {

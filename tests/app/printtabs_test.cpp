@@ -147,6 +147,51 @@ private slots:
         QCOMPARE(hexOf(sendOnce(w, ui.btnPrintQRCode)), hexOf(qrCode("caf\xC3\xA9 \xE4\xB8\x80")));
     }
 
+    // The SDK refuses a barcode of more than 255 bytes and a QR text of more than 65,532
+    // (the length fields' limits): that fails the job, and no feed follows to pass for the
+    // symbol. The limits count UTF-8 bytes, not characters.
+    void symbolTextLimits_data() {
+        QTest::addColumn<bool>("qr");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        const QString e = QString::fromUtf8("\xC3\xA9");   // two bytes
+        const QString one = QString::fromUtf8("\xE4\xB8\x80");  // three bytes
+        QTest::newRow("barcode of 255 bytes") << false << QString(255, 'A') << false;
+        QTest::newRow("barcode of 256 bytes") << false << QString(256, 'A') << true;
+        QTest::newRow("barcode of 255 bytes in 128 characters") << false << e.repeated(127) + "A" << false;
+        QTest::newRow("barcode of 256 bytes in 128 characters") << false << e.repeated(128) << true;
+        QTest::newRow("QR text of 65,532 bytes") << true << QString(65532, 'a') << false;
+        QTest::newRow("QR text of 65,533 bytes") << true << QString(65533, 'a') << true;
+        QTest::newRow("QR text of 65,532 bytes in 21,844 characters") << true << one.repeated(21844) << false;
+        QTest::newRow("QR text of 65,533 bytes in 21,845 characters") << true << one.repeated(21844) + "a" << true;
+    }
+
+    void symbolTextLimits() {
+        APP_REQUIRE_PRIVATE_NETWORK();
+        QFETCH(bool, qr);
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        Widget w;
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        QAbstractButton* button = qr ? ui.btnPrintQRCode : ui.btnPrintBarcode;
+        if (qr) ui.plainTextEditQRCode->setPlainText(text);
+        else ui.lineEditBarcode->setText(text);
+        const QByteArray data = text.toUtf8();
+        QStringList events;
+        const QByteArray sent = sendOnce(w, button, &events);
+        if (refused) {
+            // The barcode's settings went out before it, as always; nothing after them.
+            QCOMPARE(hexOf(sent), qr ? QString() : hexOf(kBarcodeSettings));
+            QCOMPARE(events, failedJob());
+        } else {
+            // The symbol's own commands take 32 bytes besides the QR text, 4 besides the
+            // barcode's after its 12 bytes of settings.
+            QCOMPARE(sent.size(), data.size() + (qr ? 32 : 12 + 4) + kFeed.size());
+            QVERIFY(sent == (qr ? qrCode(data) : barcode(65, data)));
+            QCOMPARE(events, QStringList({"EndJob"}));
+        }
+    }
+
     void cmdTab() {
         APP_REQUIRE_PRIVATE_NETWORK();
         Widget w;
