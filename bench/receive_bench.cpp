@@ -11,8 +11,6 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-#include <cstdlib>
-
 #include "receivedbytes.h"
 
 namespace {
@@ -83,13 +81,3 @@ BENCHMARK(BM_ReceiveHandOverTurn)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
