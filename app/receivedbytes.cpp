@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <chrono>
@@ -117,13 +118,48 @@ void showReceivedChunks(QPlainTextEdit* box, const QList<QByteArray>& chunks, bo
     if (shown) appendToReceiveBox(box, text);
 }
 
+namespace {
+
+// The characters of which QTextCursor::insertText makes a new block (CR LF makes one).
+bool endsBlock(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
+           c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+}
+
+// text with a line feed wherever its line would grow past kReceiveBoxLineLength, counting
+// from the lineLength characters that the line it goes on already holds.
+QString withLinesBounded(const QString& text, int lineLength) {
+    QString bounded;
+    int copied = 0;
+    int length = lineLength;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (endsBlock(c)) {
+            length = 0;
+            continue;
+        }
+        const int width = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        if (length + width > kReceiveBoxLineLength) {
+            bounded.append(text.midRef(copied, i - copied)).append(QLatin1Char('\n'));
+            copied = i;
+            length = 0;
+        }
+        length += width;
+        i += width - 1;
+    }
+    if (bounded.isEmpty()) return text;  // nothing broken
+    return bounded.append(text.midRef(copied));
+}
+
+}  // namespace
+
 void appendToReceiveBox(QPlainTextEdit* box, const QString& text) {
     // Setting the whole text would lay out everything shown so far again for every chunk.
     // A cursor of its own leaves the user's cursor and selection where they are.
     if (box->isUndoRedoEnabled()) box->setUndoRedoEnabled(false);
     QTextCursor end(box->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(text);
+    end.insertText(withLinesBounded(text, end.block().length() - 1));
     QScrollBar* bar = box->verticalScrollBar();
     bar->setValue(bar->maximum());
 }

@@ -30,6 +30,11 @@ constexpr int kPendingReceivedBytesWaitMs = 5000;
 // About this many bytes are shown in one turn of the event loop; the rest is shown in the
 // turns after, so that clicks and painting come in between.
 constexpr int kReceivedBytesPerTurn = 32 * 1024;
+// No line of the receive box holds more characters: the box lays its last line out again
+// for every hand-over, and the toolkit's word wrap costs far more than linearly on a line
+// it cannot break at a word. A printer that sends text without line ends is shown in
+// lines of this length; a reply of up to this length stays on one line.
+constexpr int kReceiveBoxLineLength = 4096;
 
 // Chunks received on the port's reader thread, on their way to the window. The window
 // takes what has come in one go: there is at most one hand-over pending at a time,
@@ -75,7 +80,9 @@ QString receivedText(const QByteArray& bytes, bool hex);
 void showReceivedChunks(QPlainTextEdit* box, const QList<QByteArray>& chunks, bool hex);
 
 // Adds text at the end of the box, leaving what it holds untouched, with no edit history,
-// and scrolls the view to the newest text. The cost does not grow with what the box holds.
+// and scrolls the view to the newest text. A line that would grow past
+// kReceiveBoxLineLength characters goes on in a new line (a surrogate pair is kept whole).
+// The cost does not grow with what the box holds.
 void appendToReceiveBox(QPlainTextEdit* box, const QString& text);
 
 #endif

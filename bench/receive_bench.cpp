@@ -2,16 +2,16 @@
 // bytes with 0, 1, 5 and 10 minutes of a printer talking at 115200 baud (11520 bytes a
 // second) already shown, in hex and in text. It stays flat when the box grows. And the
 // cost of one turn of the event loop that hands received bytes to the box while a printer
-// streams faster than the box shows: it stays flat however many bytes wait. Runs without a
-// display (offscreen platform unless one is set).
+// streams faster than the box shows: it stays flat however many bytes wait, and however
+// much a printer that sends text without line ends or blanks has already shown. Runs
+// without a display (offscreen platform unless one is set).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QByteArray>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QString>
-
-#include <cstdlib>
 
 #include "receivedbytes.h"
 
@@ -82,14 +82,29 @@ BENCHMARK(BM_ReceiveHandOverTurn)
     ->ArgNames({"waiting", "hex"})
     ->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+// One hand-over of text without line ends or blanks (no word to wrap at), chunks of 1024
+// bytes, after that many characters of it were shown: the box's last line is laid out
+// again for each hand-over.
+// args: characters already shown
+void BM_ReceiveUnbrokenTextTurn(benchmark::State& state) {
+    const int shown = static_cast<int>(state.range(0));
+    QPlainTextEdit box;
+    box.resize(640, 240);
+    box.show();
+    static const char letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QByteArray text(shown + kReceivedBytesPerTurn, '\0');
+    for (int i = 0; i < text.size(); ++i) text[i] = letters[(i * 7 + i / 62) % 62];
+    appendToReceiveBox(&box, receivedText(text.left(shown), false));
+    QApplication::processEvents();
+    QList<QByteArray> turn;
+    for (int at = shown; at < text.size(); at += 1024) turn.append(text.mid(at, 1024));
+    for (auto _ : state) {
+        showReceivedChunks(&box, turn, false);
+        QApplication::processEvents();
+    }
+    state.counters["last_line_chars"] = static_cast<double>(box.document()->lastBlock().length() - 1);
 }
+BENCHMARK(BM_ReceiveUnbrokenTextTurn)->Arg(0)->Arg(256 * 1024)->Arg(4 << 20)->ArgNames({"shown"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

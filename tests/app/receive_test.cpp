@@ -170,6 +170,15 @@ QByteArray everyByteValue(int passes, unsigned seed) {
     return bytes;
 }
 
+// Printable text without line ends or blanks (no word to wrap at), in a shuffled order.
+QByteArray textWithoutLineEnds(int size, unsigned seed) {
+    static const char letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::mt19937 gen(seed);
+    QByteArray text(size, '\0');
+    for (char& c : text) c = letters[gen() % (sizeof letters - 1)];
+    return text;
+}
+
 }  // namespace
 
 class ReceiveTest : public QObject {
@@ -217,6 +226,54 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         QCOMPARE(hexDump(bytes), text);
+    }
+
+    // No line of the box grows past its bound: the next characters start a new line,
+    // counted from what the box's last line holds, with CR, LF and CR LF as the line ends
+    // the box makes of them, and a surrogate pair never split. Lines within the bound are
+    // shown as before, in text and in hex.
+    void longLinesAreBrokenAtTheBound_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("handOvers");
+        QTest::addColumn<QStringList>("lines");
+        const int bound = kReceiveBoxLineLength;
+        const QString a = QString(bound, 'a');
+        const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString hex = receivedText(everyByteValue(1, 4).left(40), true);
+        QTest::newRow("short text lines") << "" << QStringList{"OK\r\nsta", "tus 12\r"} << QStringList{"OK", "status 12", ""};
+        QTest::newRow("hex lines") << "" << QStringList{hex} << hex.split('\n');
+        QTest::newRow("the bound reached exactly") << "" << QStringList{a} << QStringList{a};
+        QTest::newRow("one past the bound") << "" << QStringList{a + "b"} << QStringList{a, "b"};
+        QTest::newRow("the bound reached over two hand-overs")
+            << "" << QStringList{a.left(bound - 1), "bc"} << QStringList{a.left(bound - 1) + "b", "c"};
+        QTest::newRow("a full last line, then more") << "" << QStringList{a, "bc"} << QStringList{a, "bc"};
+        QTest::newRow("many lines' worth in one") << "" << QStringList{a + a + "b"} << QStringList{a, a, "b"};
+        QTest::newRow("the box's own last line counts")
+            << "typed\n" + a.left(bound - 2) << QStringList{"bcd"} << QStringList{"typed", a.left(bound - 2) + "bc", "d"};
+        QTest::newRow("a CR at the bound") << "" << QStringList{a + "\rb"} << QStringList{a, "b"};
+        QTest::newRow("CR LF at the bound") << "" << QStringList{a + "\r\nb"} << QStringList{a, "b"};
+        QTest::newRow("CR LF across two hand-overs") << "" << QStringList{a + "\r", "\nb"} << QStringList{a, "", "b"};
+        QTest::newRow("LF and paragraph separator end lines")
+            << "" << QStringList{a.left(bound - 1) + "\n" + a.left(bound - 1) + QChar(QChar::ParagraphSeparator) + "bc"}
+            << QStringList{a.left(bound - 1), a.left(bound - 1), "bc"};
+        QTest::newRow("a surrogate pair at the bound")
+            << "" << QStringList{a.left(bound - 1) + smiley + "b"} << QStringList{a.left(bound - 1), smiley + "b"};
+        QTest::newRow("a surrogate pair that ends at the bound")
+            << "" << QStringList{a.left(bound - 2) + smiley + "b"} << QStringList{a.left(bound - 2) + smiley, "b"};
+    }
+
+    void longLinesAreBrokenAtTheBound() {
+        QFETCH(QString, before);
+        QFETCH(QStringList, handOvers);
+        QFETCH(QStringList, lines);
+        QPlainTextEdit box;
+        box.setPlainText(before);
+        for (const QString& text : handOvers) appendToReceiveBox(&box, text);
+        QStringList shown;
+        for (QTextBlock block = box.document()->firstBlock(); block.isValid(); block = block.next())
+            shown << block.text();
+        QCOMPARE(shown.size(), lines.size());
+        for (int i = 0; i < lines.size(); ++i) QVERIFY2(shown[i] == lines[i], qPrintable(QString("line %1").arg(i)));
     }
 
     void bytesFromTheReaderThreadAppearInTheReceiveBox() {
@@ -320,15 +377,34 @@ private slots:
 
     // A printer that streams as fast as loopback goes: the event loop keeps turning, the
     // bytes that wait for the window stay few, and a click on ClosePort that comes while
-    // it streams closes the port.
+    // it streams closes the port at once. Every byte the port's reader handed over is
+    // shown, in order. A text without line ends is the hard case: the box keeps no line
+    // longer than its bound, so it is shown in lines of exactly that length.
+    void aStreamingPrinterLeavesTheWindowResponsive_data() {
+        QTest::addColumn<bool>("hex");
+        QTest::addColumn<QByteArray>("stream");
+        QTest::newRow("hex, every byte value") << true << everyByteValue(4, 1);
+        QTest::newRow("text without line ends or blanks") << false << textWithoutLineEnds(99991, 1);
+    }
+
     void aStreamingPrinterLeavesTheWindowResponsive() {
+        QFETCH(bool, hex);
+        QFETCH(QByteArray, stream);
         APP_REQUIRE_PRIVATE_NETWORK();
         LoopbackPrinter printer;
+        ChunkRecorder recorder;
         Widget w;
         w.show();
         QVERIFY(openTcp(w, printer));
-        QPlainTextEdit* box = WidgetProbe::ui(w).plainTextEditRecvCmd;
-        StreamingPrinter streaming(printer.connection, everyByteValue(4, 1), true);
+        recorder.window = &w;
+        QVERIFY(WyPort_SetReadCallback(WidgetProbe::printer(w), &ChunkRecorder::callback, &recorder));
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        (hex ? ui.radioButtonHexRecv : ui.radioButtonAsciiRecv)->setChecked(true);
+        // In view, as when someone watches what the printer sends: the box is laid out and
+        // painted.
+        ui.tabWidgetContent->setCurrentWidget(ui.tabContentCmd);
+        QPlainTextEdit* box = ui.plainTextEditRecvCmd;
+        StreamingPrinter streaming(printer.connection, stream, true);
 
         QElapsedTimer clock;
         clock.start();
@@ -344,7 +420,7 @@ private slots:
         });
         turns.start();
         QEventLoop loop;
-        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         loop.exec();
         turns.stop();
         QVERIFY2(longestGap < 500, qPrintable(QString("the event loop stood still for %1 ms").arg(longestGap)));
@@ -353,10 +429,34 @@ private slots:
         // One chunk may come on top of the limit: the reader waits before it adds.
         QVERIFY2(mostPending <= kPendingReceivedBytesLimit + 1024, qPrintable(QString::number(mostPending)));
 
-        QMetaObject::invokeMethod(WidgetProbe::ui(w).btnClosePort, "click", Qt::QueuedConnection);
+        QElapsedTimer closing;
+        closing.start();
+        QMetaObject::invokeMethod(ui.btnClosePort, "click", Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(WidgetProbe::printer(w), nullptr, 5000);
-        QVERIFY(isClosedState(WidgetProbe::ui(w)));
+        QVERIFY2(closing.elapsed() < 500, qPrintable(QString("ClosePort took %1 ms").arg(closing.elapsed())));
+        QVERIFY(isClosedState(ui));
         QTRY_VERIFY_WITH_TIMEOUT(streaming.ended(), 5000);
+
+        // The bytes that waited when the port closed are still shown.
+        QTRY_COMPARE_WITH_TIMEOUT(WidgetProbe::pendingReceivedBytes(w).bytes(), std::size_t(0), 20000);
+        QString expected;
+        for (const QByteArray& chunk : recorder.recorded()) expected += hex ? hexDump(chunk) : QString::fromLatin1(chunk);
+        const QString shown = box->toPlainText();
+        if (hex) {
+            QCOMPARE(shown.size(), expected.size());
+            QVERIFY(shown == expected);
+        } else {
+            QVERIFY(expected.size() > 2 * kReceiveBoxLineLength);
+            QVERIFY(!expected.contains('\n'));
+            QString joined = shown;
+            joined.remove('\n');
+            QCOMPARE(joined.size(), expected.size());
+            QVERIFY(joined == expected);
+            for (QTextBlock block = box->document()->firstBlock(); block != box->document()->lastBlock();
+                 block = block.next())
+                QCOMPARE(block.length() - 1, kReceiveBoxLineLength);
+            QVERIFY(box->document()->lastBlock().length() - 1 <= kReceiveBoxLineLength);
+        }
         w.close();
     }
 
