@@ -327,7 +327,7 @@ private slots:
         const QByteArray sent = printThroughWindow(w, &events);
         QCOMPARE(events, QStringList({"EndJob"}));
 
-        const QImage picture(":/RasterImage/blackwhite.png");
+        const QImage picture(kDefaultPicture);
         QCOMPARE(picture.size(), QSize(384, 558));
         // 23 bands of 24 rows and one of 6, each row 48 bytes, then the feed and the beep.
         QCOMPARE(sent.size(), 24 * 8 + 558 * 48 + kFeedAndBeep.size());

@@ -35,6 +35,16 @@ QString hexDump(const QByteArray& bytes) {
     return QString::fromLatin1(out.constData());
 }
 
+// What the box shows of one chunk added on its own: its hex dump, or its text up to the
+// first zero byte, with its line ends made lines as the box makes them (CR LF one, a CR
+// at its end one of its own).
+QString shownOnItsOwn(const QByteArray& chunk, bool hex) {
+    const int end = chunk.indexOf('\0');
+    QTextDocument shown;
+    shown.setPlainText(hex ? hexDump(chunk) : QString::fromLocal8Bit(chunk.constData(), end < 0 ? chunk.size() : end));
+    return shown.toPlainText();
+}
+
 // Delivers chunks as the SDK's reader thread does: from another thread, through the read
 // callback. All of them come while the window's event loop does not turn, so the window
 // takes them together.
@@ -327,22 +337,15 @@ private slots:
         QPlainTextEdit* box = ui.plainTextEditRecvCmd;
         std::mt19937 gen(3);
         const char textBytes[] = "abc \t\r\n\xC3\xA9\0xyz";
-        // Each chunk's text as the box shows it on its own (a line end written as CR LF
-        // becomes one, a CR at the end of a chunk one of its own), one after the other.
-        QPlainTextEdit shown;
+        // Each chunk's text as the box shows it on its own, one after the other.
         QString expected;
-        auto add = [&](const QString& text) {
-            shown.setPlainText(text);
-            expected += shown.toPlainText();
-        };
         for (bool hex : {true, false, true}) {
             (hex ? ui.radioButtonHexRecv : ui.radioButtonAsciiRecv)->setChecked(true);
             for (int i = 0; i < 1500; ++i) {
                 QByteArray chunk(1 + int(gen() % 130), '\0');
                 for (char& c : chunk) c = hex ? char(gen()) : textBytes[gen() % (sizeof textBytes - 1)];
                 emit w.signalForBytesReadedEvent(chunk);
-                const int end = chunk.indexOf('\0');
-                add(hex ? hexDump(chunk) : QString::fromLocal8Bit(chunk.constData(), end < 0 ? chunk.size() : end));
+                expected += shownOnItsOwn(chunk, hex);
             }
         }
         QCOMPARE(box->toPlainText(), expected);
@@ -501,14 +504,8 @@ private slots:
                                  20000);
         chunks += recorder.recorded();
 
-        QPlainTextEdit shown;
         QString expected;
-        for (const QByteArray& chunk : chunks) {
-            const int end = chunk.indexOf('\0');
-            shown.setPlainText(hex ? hexDump(chunk)
-                                   : QString::fromLocal8Bit(chunk.constData(), end < 0 ? chunk.size() : end));
-            expected += shown.toPlainText();
-        }
+        for (const QByteArray& chunk : chunks) expected += shownOnItsOwn(chunk, hex);
         QCOMPARE(box->toPlainText().size(), expected.size());
         QVERIFY(box->toPlainText() == expected);
         w.close();
