@@ -207,8 +207,9 @@ WY_API int WyPage_DrawRect(void* handle, int x, int y, int width, int height, in
         const int inside = (color & 0xFF) == 0 ? WyColorBlack : WyColorWhite;
         const bool outer = p.FillRect(at.x, at.y, x2, y2, color);
         // A frame that leaves nothing inside is solid: the inner fill's corners would cross
-        // and wrap, and wipe the page far outside the frame.
-        if (2 * t >= width || 2 * t >= height) return outer;
+        // and wrap, and wipe the page far outside the frame. What is inside is judged by
+        // the size the printer gets, the low 16 bits that the corners carry.
+        if (2 * t >= (width & 0xFFFF) || 2 * t >= (height & 0xFFFF)) return outer;
         // The inside is cleared even when the outer fill failed.
         const bool inner = p.FillRect(Offset(at.x, t), Offset(at.y, t), x2 - t, y2 - t, inside);
         return outer && inner;

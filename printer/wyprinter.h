@@ -560,8 +560,9 @@ WY_API int WyPage_FillRect(void* handle, int x, int y, int width, int height, in
 WY_API int WyPage_FillRect_Alias(void* handle, int x, int y, int width, int height, int color);
 /* A frame lineWidth dots thick (0 to 255; any other width sends nothing and gives 0):
  * the rectangle filled with color, then its inside with the other colour. A frame with
- * nothing inside (2 x lineWidth at least width or height) is drawn as a solid rectangle:
- * only the fill with color goes out, and the result is that fill's. */
+ * nothing inside (2 x lineWidth at least width or height, each taken as its low 16 bits
+ * without sign, the size the corners carry: a width of 65556 is 20) is drawn as a solid
+ * rectangle: only the fill with color goes out, and the result is that fill's. */
 WY_API int WyPage_DrawRect(void* handle, int x, int y, int width, int height, int lineWidth,
                            int color);
 WY_API int WyPage_DrawRect_Alias(void* handle, int x, int y, int width, int height,

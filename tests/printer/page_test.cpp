@@ -437,6 +437,18 @@ TEST(PageCommandsTest, EveryCallSendsItsBytesThroughTheFilePort) {
          [](void* h) { return WyPage_DrawRect(h, 0, 0, 100, 50, 24, 1); }, 1,
          "1F 28 52 0A 00 00 00 00 00 00 63 00 31 01 01 "
          "1F 28 52 0A 00 00 18 00 18 00 4B 00 19 00 01"},
+        // The printer gets the width's low 16 bits: 65556 is a 20-dot rectangle, which a
+        // 20-dot frame fills. An inner fill would run from (20, 20) to (65535, 79).
+        {"frame as wide as a width past 16 bits is solid",
+         [](void* h) { return WyPage_DrawRect(h, 0, 0, 65556, 100, 20, 1); }, 1,
+         "1F 28 52 0A 00 00 00 00 00 00 13 00 63 01 01"},
+        {"frame as high as a height past 16 bits is solid",
+         [](void* h) { return WyPage_DrawRect(h, 0, 0, 100, 65556, 10, 0); }, 1,
+         "1F 28 52 0A 00 00 00 00 00 00 63 00 13 00 01"},
+        {"frame inside a height past 16 bits",
+         [](void* h) { return WyPage_DrawRect(h, 0, 0, 100, 65556, 9, 1); }, 1,
+         "1F 28 52 0A 00 00 00 00 00 00 63 00 13 01 01 "
+         "1F 28 52 0A 00 00 09 00 09 00 5A 00 0A 00 01"},
         {"rectangle of no width", [](void* h) { return WyPage_DrawRect(h, 5, 5, 0, 10, 0, 1); }, 1,
          "1F 28 52 0A 00 00 05 00 05 00 04 00 0E 01 01"},
         // A width the command cannot carry sends nothing.
