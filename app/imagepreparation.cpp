@@ -29,9 +29,9 @@ QImage loadPicture(const QString& path) {
     return reader.read();
 }
 
-bool printSizeFits(int width, int height) {
-    return width <= kMaxPrintSide && height <= kMaxPrintSide &&
-           static_cast<long long>(width) * height <= kMaxPicturePixels;
+bool printSizeFits(int width, int height, int form) {
+    if (static_cast<long long>(width) * height > kMaxPicturePixels) return false;
+    return form != kLabelRasterForm || (width <= kMaxLabelPrintSide && height <= kMaxLabelPrintSide);
 }
 
 QImage grayPictureForPrinting(QImage picture, int width, int height) {

@@ -14,14 +14,18 @@ constexpr int kImageChoiceMaxWidth = 384;
 // such a size in its header.
 constexpr long long kMaxPicturePixels = 100000000;
 
-// A label page gives its width and height in 16 bits: a larger side would go out wrapped.
-// No printer's paper comes near it, so the bound holds in every form.
-constexpr int kMaxPrintSide = 65535;
+// The label form, after the three raster forms of the Image tab's combo box.
+constexpr int kLabelRasterForm = 3;
 
-// Whether a picture printed at width x height dots (both positive) is one a job can
-// carry: at most kMaxPicturePixels in all and kMaxPrintSide each way. Scaling to a larger
-// size would take seconds to minutes and gigabytes before the SDK could refuse it.
-bool printSizeFits(int width, int height);
+// A label page gives its width and height in 16 bits: a larger side would go out wrapped.
+// The receipt forms send long pictures in bands and say themselves what width they carry.
+constexpr int kMaxLabelPrintSide = 65535;
+
+// Whether a picture printed at width x height dots (both positive) is one a job in the
+// Image tab's form (its combo index; 3 the label) can carry: at most kMaxPicturePixels in
+// all, and as a label kMaxLabelPrintSide each way. Scaling to a larger size would take
+// seconds to minutes and gigabytes before the SDK could refuse it.
+bool printSizeFits(int width, int height, int form);
 
 // The picture at path (a file or a resource), or a null image when it does not load or
 // its header claims more than kMaxPicturePixels: the size is read before any pixel is

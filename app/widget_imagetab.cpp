@@ -8,13 +8,6 @@
 #include "widget.h"
 #include "wyprinter.h"
 
-namespace {
-
-// The label form, after the three raster forms of the combo box.
-constexpr int kLabelRasterForm = 3;
-
-}  // namespace
-
 void Widget::on_btnSelectImageFile_clicked() {
     const QString path =
         askOpenFileName(this, "Select Image", QString(), "Image File(*.bmp *.jpg *.png)");
@@ -37,8 +30,9 @@ void Widget::on_btnPrintImage_clicked() {
     const int width = ui->lineEditImagePrintWidth->text().toInt(nullptr, 10);
     const int height = ui->lineEditImagePrintHeight->text().toInt(nullptr, 10);
     if (width <= 0 || height <= 0) return;
+    const int form = ui->cbxImageCmdConversionMethod->currentIndex();
     // Refused before the scaling, which is where a huge size costs the time and memory.
-    if (!printSizeFits(width, height)) {
+    if (!printSizeFits(width, height, form)) {
         endPrintJob(printer, false);
         return;
     }
@@ -46,7 +40,6 @@ void Widget::on_btnPrintImage_clicked() {
     if (gray.isNull()) return;
 
     const int binarization = ui->cbxImageBinarizationMethod->currentIndex();
-    const int form = ui->cbxImageCmdConversionMethod->currentIndex();
     const unsigned char* bits = gray.constBits();
     const int size = static_cast<int>(gray.sizeInBytes());
     // The toolkit pads gray rows; the SDK steps by the row length it is given.

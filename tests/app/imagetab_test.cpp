@@ -433,27 +433,33 @@ private slots:
 
     // Scaling to such a size took seconds to minutes and gigabytes, and a label page of a
     // side past 16 bits went out wrapped and was printed empty: the job is refused before
-    // the picture is scaled and before the first byte.
+    // the picture is scaled and before the first byte. A row the SDK refuses as too wide
+    // for the compressed form fails the same way, with nothing sent.
     void printSizeNoJobCanCarryIsRefused_data() {
         QTest::addColumn<QString>("width");
         QTest::addColumn<QString>("height");
         QTest::addColumn<int>("form");
+        const std::initializer_list<int> everyForm = {int(WyRasterKindStandard), int(WyRasterKindCompress2),
+                                                      kLabelForm};
         const struct {
             const char* name;
             const char* width;
             const char* height;
+            std::initializer_list<int> forms;
         } sizes[] = {
-            {"20000 x 20000", "20000", "20000"},
-            {"1 x 2147483647", "1", "2147483647"},
-            {"46341 x 46341, past 2^31 pixels", "46341", "46341"},
-            {"70000 x 1", "70000", "1"},
-            {"1 x 70000", "1", "70000"},
-            {"65536 x 1", "65536", "1"},
-            {"10000 x 10001, one row past the pixel limit", "10000", "10001"},
-            {"1526 x 65535, past the pixel limit with both sides within", "1526", "65535"},
+            {"20000 x 20000", "20000", "20000", everyForm},
+            {"1 x 2147483647", "1", "2147483647", everyForm},
+            {"46341 x 46341, past 2^31 pixels", "46341", "46341", everyForm},
+            {"70000 x 1", "70000", "1", {int(WyRasterKindCompress2), kLabelForm}},
+            {"1 x 70000", "1", "70000", {kLabelForm}},
+            {"384 x 70000", "384", "70000", {kLabelForm}},
+            {"65536 x 1", "65536", "1", {int(WyRasterKindCompress2), kLabelForm}},
+            {"10000 x 10001, one row past the pixel limit", "10000", "10001", everyForm},
+            {"1526 x 65535, past the pixel limit with both sides within", "1526", "65535", everyForm},
+            {"384 x 260417, past the pixel limit in a long receipt", "384", "260417", everyForm},
         };
         for (const auto& size : sizes)
-            for (int form : {int(WyRasterKindStandard), int(WyRasterKindCompress2), kLabelForm})
+            for (int form : size.forms)
                 QTest::addRow("%s, form %d", size.name, form) << size.width << size.height << form;
     }
 
@@ -494,6 +500,15 @@ private slots:
         for (int form : {int(WyRasterKindStandard), int(WyRasterKindCompress2), kLabelForm})
             QTest::addRow("1 x 65535, form %d", form) << 1 << 65535 << form;
         QTest::newRow("10000 x 10000, the pixel limit, form 0") << 10000 << 10000 << int(WyRasterKindStandard);
+        // The receipt forms carry a side past 16 bits: they send bands of rows and say a
+        // row's width in bytes.
+        for (int form : {int(WyRasterKindStandard), int(WyRasterKindCompress1), int(WyRasterKindCompress2)})
+            QTest::addRow("384 x 70000, form %d", form) << 384 << 70000 << form;
+        for (int form : {int(WyRasterKindStandard), int(WyRasterKindCompress2)})
+            QTest::addRow("1 x 70000, form %d", form) << 1 << 70000 << form;
+        QTest::newRow("70000 x 30, form 0") << 70000 << 30 << int(WyRasterKindStandard);
+        QTest::newRow("70000 x 1, form 0") << 70000 << 1 << int(WyRasterKindStandard);
+        QTest::newRow("65536 x 1, form 0") << 65536 << 1 << int(WyRasterKindStandard);
     }
 
     void printSizesWithinTheLimitsGoOut() {
