@@ -82,6 +82,9 @@ Widget::Widget(QWidget* parent)
 
     setWindowTitle("Brindle");
 
+    connect(ui->radioButtonHexRecv, &QAbstractButton::toggled, this, [this](bool hex) {
+        if (hex) endReceivedText();
+    });
     connect(this, &Widget::signalForBytesReadedEvent, this, &Widget::onBytesReaded);
     connect(this, &Widget::onPortClosedSignal, this, &Widget::on_btnClosePort_clicked);
     // Queued also when the window hands the rest of the bytes over itself, so that every

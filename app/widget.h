@@ -99,6 +99,14 @@ private:
     void refreshDriverPortList();
     void refreshUsbVidPidList();
 
+    // Adds received chunks to the receive box in the mode the form shows.
+    void showReceived(const QList<ReceivedChunk>& chunks);
+    // The receive box turns to hex: what text mode still holds is shown now.
+    void endReceivedText();
+    // The port has closed: once the bytes it received before are shown, what text mode
+    // still holds of them is shown too.
+    void endReceivedStream();
+
     void loadFunctionTestCategories();
     // Ends the searches and closes the open handle; the window must outlive both, since
     // it is the user data of the SDK callbacks and the receiver of the searches' signals.
@@ -116,6 +124,7 @@ private:
     Controller controller;
     void* printer;  // the open printer handle, null while no port is open
     PendingReceivedBytes pendingReceivedBytes;  // filled by the read callback
+    ReceivedTextDecoder receivedText;           // the text of the port's stream so far
     QList<FunctionTestCategory> functionTestCategories;
     QStringList barcodeTypeNames;
     QStringList barcodeSampleContents;

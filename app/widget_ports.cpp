@@ -127,7 +127,10 @@ void Widget::closePrinter() {
     // be waiting for this thread to take the bytes that wait: it must not wait any longer.
     // The bytes stay and are still shown.
     pendingReceivedBytes.release();
+    const bool wasOpen = printer != nullptr;
     WyPort_Close(printer);
+    // No reader is left to add bytes: the end goes after all that the port received.
+    if (wasOpen) endReceivedStream();
     printer = nullptr;
     refreshUI();
 }

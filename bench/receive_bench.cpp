@@ -35,14 +35,16 @@ void BM_ReceiveBoxChunk(benchmark::State& state) {
     box.resize(640, 240);
     box.show();
     // What the box shows after that long, chunk by chunk, added in one go.
+    ReceivedTextDecoder text;
+    const auto shownOf = [&](const QByteArray& chunk) { return hex ? hexDumpText(chunk) : text.decode(chunk); };
     QString shown;
     const int chunks = minutes * kBytesPerMinute / kChunk;
-    for (int n = 0; n < chunks; ++n) shown += receivedText(Chunk(n, hex), hex);
+    for (int n = 0; n < chunks; ++n) shown += shownOf(Chunk(n, hex));
     appendToReceiveBox(&box, shown);
     QApplication::processEvents();
     int n = chunks;
     for (auto _ : state) {
-        appendToReceiveBox(&box, receivedText(Chunk(n++, hex), hex));
+        appendToReceiveBox(&box, shownOf(Chunk(n++, hex)));
         // Layout and painting of the new text happen here, as in the window's event loop.
         QApplication::processEvents();
     }
@@ -66,13 +68,14 @@ void BM_ReceiveHandOverTurn(benchmark::State& state) {
     const int perTurn = kReceivedBytesPerTurn / chunk.size();
     // Never more than the limit, so that no add waits.
     PendingReceivedBytes pending;
+    ReceivedTextDecoder text;
     for (int n = perTurn; n < waiting; ++n) pending.add(chunk.constData(), chunk.size());
     QApplication::processEvents();
     for (auto _ : state) {
         // As much as a turn takes comes in again (the reader's share of the cost is small).
         for (int n = 0; n < perTurn; ++n) pending.add(chunk.constData(), chunk.size());
         bool more = false;
-        showReceivedChunks(&box, pending.take(kReceivedBytesPerTurn, &more), hex);
+        showReceivedChunks(&box, pending.take(kReceivedBytesPerTurn, &more), hex, text);
         QApplication::processEvents();
     }
     state.counters["waiting_bytes"] = static_cast<double>(pending.bytes());
@@ -94,12 +97,13 @@ void BM_ReceiveUnbrokenTextTurn(benchmark::State& state) {
     static const char letters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     QByteArray text(shown + kReceivedBytesPerTurn, '\0');
     for (int i = 0; i < text.size(); ++i) text[i] = letters[(i * 7 + i / 62) % 62];
-    appendToReceiveBox(&box, receivedText(text.left(shown), false));
+    ReceivedTextDecoder decoder;
+    appendToReceiveBox(&box, decoder.decode(text.left(shown)));
     QApplication::processEvents();
-    QList<QByteArray> turn;
-    for (int at = shown; at < text.size(); at += 1024) turn.append(text.mid(at, 1024));
+    QList<ReceivedChunk> turn;
+    for (int at = shown; at < text.size(); at += 1024) turn.append({text.mid(at, 1024)});
     for (auto _ : state) {
-        showReceivedChunks(&box, turn, false);
+        showReceivedChunks(&box, turn, false, decoder);
         QApplication::processEvents();
     }
     state.counters["last_line_chars"] = static_cast<double>(box.document()->lastBlock().length() - 1);

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -35,14 +37,58 @@ QString hexDump(const QByteArray& bytes) {
     return QString::fromLatin1(out.constData());
 }
 
-// What the box shows of one chunk added on its own: its hex dump, or its text up to the
-// first zero byte, with its line ends made lines as the box makes them (CR LF one, a CR
-// at its end one of its own).
-QString shownOnItsOwn(const QByteArray& chunk, bool hex) {
-    const int end = chunk.indexOf('\0');
+// Text with its line ends made lines as the box makes them (CR LF one, CR and LF one each).
+QString asTheBoxShows(const QString& text) {
     QTextDocument shown;
-    shown.setPlainText(hex ? hexDump(chunk) : QString::fromLocal8Bit(chunk.constData(), end < 0 ? chunk.size() : end));
+    shown.setPlainText(text);
     return shown.toPlainText();
+}
+
+// What the box shows of one chunk in hex: its hex dump, on lines of its own.
+QString shownAsHex(const QByteArray& chunk) { return asTheBoxShows(hexDump(chunk)); }
+
+// What the box shows in text of a stream of bytes, however it came: the whole stream
+// decoded at once from the local 8-bit code page, zero bytes showing nothing.
+QString shownAsText(const QByteArray& stream) {
+    return asTheBoxShows(QTextCodec::codecForLocale()->toUnicode(stream).remove(QChar(QChar::Null)));
+}
+
+QByteArray joined(const QList<QByteArray>& chunks) {
+    QByteArray stream;
+    for (const QByteArray& chunk : chunks) stream += chunk;
+    return stream;
+}
+
+// The bytes in reads of size bytes each (the last one shorter).
+QList<QByteArray> readsOf(const QByteArray& stream, int size) {
+    QList<QByteArray> reads;
+    for (int at = 0; at < stream.size(); at += size) reads.append(stream.mid(at, size));
+    return reads;
+}
+
+// Whether a read of the stream ends inside a character of more than one byte.
+bool aReadEndsInsideACharacter(const QList<QByteArray>& reads) {
+    for (const QByteArray& read : reads) {
+        if (read.isEmpty()) continue;
+        const uchar last = uchar(read.back());
+        // A lead byte, or a continuation byte that is not the last of its character.
+        if (last >= 0xC0) return true;
+        if ((last & 0xC0) == 0x80) {
+            int lead = read.size() - 1;
+            while (lead > 0 && (uchar(read[lead]) & 0xC0) == 0x80) --lead;
+            const uchar first = uchar(read[lead]);
+            const int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+            if (first >= 0xC0 && read.size() - lead < length) return true;
+        }
+    }
+    return false;
+}
+
+// Lines of CJK text a printer answers with, with CR LF line ends.
+QByteArray cjkLines(int count) {
+    QByteArray lines;
+    for (int i = 0; i < count; ++i) lines += QString::fromUtf8("中文 OK\r\n").toUtf8();
+    return lines;
 }
 
 // Delivers chunks as the SDK's reader thread does: from another thread, through the read
@@ -209,11 +255,21 @@ class ReceiveTest : public QObject {
 
     bool openFile(Widget& w, const QString& name) { return openFilePortThroughWindow(w, temp.filePath(name)); }
 
+    // One window for the rows of a table: a window takes a second to close, as it waits
+    // for its printer searches.
+    std::unique_ptr<Widget> tableWindow;
+    Widget& windowForTables() {
+        if (!tableWindow) tableWindow.reset(new Widget);
+        return *tableWindow;
+    }
+
 private slots:
     void initTestCase() {
         initAppResources();
         QVERIFY(temp.isValid());
     }
+
+    void cleanupTestCase() { tableWindow.reset(); }
 
     void hexDumpFormat_data() {
         QTest::addColumn<QByteArray>("bytes");
@@ -249,7 +305,7 @@ private slots:
         const int bound = kReceiveBoxLineLength;
         const QString a = QString(bound, 'a');
         const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
-        const QString hex = receivedText(everyByteValue(1, 4).left(40), true);
+        const QString hex = hexDumpText(everyByteValue(1, 4).left(40));
         QTest::newRow("short text lines") << "" << QStringList{"OK\r\nsta", "tus 12\r"} << QStringList{"OK", "status 12", ""};
         QTest::newRow("hex lines") << "" << QStringList{hex} << hex.split('\n');
         QTest::newRow("the bound reached exactly") << "" << QStringList{a} << QStringList{a};
@@ -302,22 +358,22 @@ private slots:
         deliverFromReaderThread(w, QByteArray(20, '\x11'));
         QTRY_COMPARE(box->toPlainText(), QString("11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11\n11 11 11 11\n"));
 
-        // Text mode applies to the chunks after the switch; a zero byte ends its chunk.
+        // Text mode applies to the chunks after the switch; a zero byte shows nothing, and
+        // what follows it does.
         WidgetProbe::ui(w).radioButtonAsciiRecv->setChecked(true);
         deliverFromReaderThread(w, QByteArray("A\0B", 3));
-        QTRY_COMPARE(box->toPlainText().right(2), QString("\nA"));
+        QTRY_COMPARE(box->toPlainText().right(3), QString("\nAB"));
         deliverFromReaderThread(w, QByteArray("\0B", 2));
         deliverFromReaderThread(w, QByteArray("xy"));
-        QTRY_COMPARE(box->toPlainText(), QString("11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11\n11 11 11 11\nAxy"));
-        // Each chunk is decoded on its own: a character split across two chunks does not
-        // come back whole.
+        QTRY_COMPARE(box->toPlainText(), QString("11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11\n11 11 11 11\nABBxy"));
+        // A character split across two chunks comes back whole.
         deliverFromReaderThread(w, QByteArray("\xC3\xA9"));
         QTRY_VERIFY(box->toPlainText().endsWith(QString::fromUtf8("\xC3\xA9")));
         deliverFromReaderThread(w, QByteArray("\xC3"));
         deliverFromReaderThread(w, QByteArray("\xA9"));
         deliverFromReaderThread(w, QByteArray("!"));
         QTRY_VERIFY(box->toPlainText().endsWith("!"));
-        QVERIFY(!box->toPlainText().endsWith(QString::fromUtf8("\xC3\xA9!")));
+        QVERIFY(box->toPlainText().endsWith(QString::fromUtf8("\xC3\xA9\xC3\xA9!")));
 
         // No window, nothing emitted.
         portReadCallback("x", 1, nullptr);
@@ -326,8 +382,8 @@ private slots:
     }
 
     // Chunk after chunk the box holds exactly the formatting of every chunk, one after
-    // the other, in hex and in text; none of it can be undone, and the view stays on the
-    // newest bytes.
+    // the other, in hex, and the text of the stretch of chunks that came in text; none of
+    // it can be undone, and the view stays on the newest bytes.
     void manyChunksKeepTheirFormattingAndTheViewFollows() {
         APP_REQUIRE_PRIVATE_NETWORK();
         Widget w;
@@ -337,16 +393,20 @@ private slots:
         QPlainTextEdit* box = ui.plainTextEditRecvCmd;
         std::mt19937 gen(3);
         const char textBytes[] = "abc \t\r\n\xC3\xA9\0xyz";
-        // Each chunk's text as the box shows it on its own, one after the other.
+        // Each chunk's hex as the box shows it on its own, and the text stretch's text, one
+        // after the other: the switch to hex ends the text.
         QString expected;
         for (bool hex : {true, false, true}) {
             (hex ? ui.radioButtonHexRecv : ui.radioButtonAsciiRecv)->setChecked(true);
+            QByteArray stretch;
             for (int i = 0; i < 1500; ++i) {
                 QByteArray chunk(1 + int(gen() % 130), '\0');
                 for (char& c : chunk) c = hex ? char(gen()) : textBytes[gen() % (sizeof textBytes - 1)];
                 emit w.signalForBytesReadedEvent(chunk);
-                expected += shownOnItsOwn(chunk, hex);
+                if (hex) expected += shownAsHex(chunk);
+                else stretch += chunk;
             }
+            expected += shownAsText(stretch);
         }
         QCOMPARE(box->toPlainText(), expected);
         QVERIFY(!box->document()->isUndoAvailable());
@@ -374,7 +434,7 @@ private slots:
 
         WidgetProbe::ui(w).radioButtonAsciiRecv->setChecked(true);
         QVERIFY(printer.connection.Send(std::string("OK\0junk", 7)));
-        QTRY_COMPARE(box->toPlainText(), QString("before\n1B 40\n10\n04\nOK"));
+        QTRY_COMPARE(box->toPlainText(), QString("before\n1B 40\n10\n04\nOKjunk"));
         w.close();
     }
 
@@ -463,17 +523,19 @@ private slots:
         w.close();
     }
 
-    // Many chunks taken together still show as each would on its own: a chunk's hex lines
-    // end with it, a zero byte ends its text, a CR at its end and an LF at the start of
-    // the next are two line ends. First chunks of known sizes from one thread, then what a
+    // Many chunks taken together show in hex as each would on its own (a chunk's hex
+    // lines end with it), and in text as their whole stream decoded at once (a zero byte
+    // shows nothing, a CR at the end of one chunk and an LF at the start of the next are
+    // one line end, a character goes on across chunks), up to the end of the stream that
+    // the port's close makes. First chunks of known sizes from one thread, then what a
     // loopback printer streams, chunk by chunk as the port's reader hands it over.
-    void manyChunksTakenTogetherShowAsEachOnItsOwn_data() {
+    void manyChunksTakenTogetherShowAsTheirBytes_data() {
         QTest::addColumn<bool>("hex");
         QTest::newRow("hex") << true;
         QTest::newRow("text") << false;
     }
 
-    void manyChunksTakenTogetherShowAsEachOnItsOwn() {
+    void manyChunksTakenTogetherShowAsTheirBytes() {
         QFETCH(bool, hex);
         APP_REQUIRE_PRIVATE_NETWORK();
         LoopbackPrinter printer;
@@ -503,12 +565,174 @@ private slots:
                                      WidgetProbe::pendingReceivedBytes(w).bytes() == 0,
                                  20000);
         chunks += recorder.recorded();
+        ui.btnClosePort->click();
 
         QString expected;
-        for (const QByteArray& chunk : chunks) expected += shownOnItsOwn(chunk, hex);
-        QCOMPARE(box->toPlainText().size(), expected.size());
+        if (hex)
+            for (const QByteArray& chunk : chunks) expected += shownAsHex(chunk);
+        else
+            expected = shownAsText(joined(chunks));
+        QTRY_COMPARE(box->toPlainText().size(), expected.size());
         QVERIFY(box->toPlainText() == expected);
         w.close();
+    }
+
+    // In text mode the box shows the printer's stream however the reads cut it: each row's
+    // reads give what the whole stream decoded at once gives, whether each read reaches
+    // the window in a hand-over of its own (as from a slow serial line) or all of them in
+    // one.
+    void textShowsTheStreamHoweverTheReadsCutIt_data() {
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::addColumn<bool>("handOverEach");
+        const QByteArray cjk = cjkLines(3);
+        const QList<QPair<const char*, QList<QByteArray>>> rows = {
+            {"CJK lines in one-byte reads", readsOf(cjk, 1)},
+            {"CJK lines in two-byte reads", readsOf(cjk, 2)},
+            {"CJK lines in five-byte reads", readsOf(cjk, 5)},
+            {"a cut inside a two-byte character", {"caf\xC3", "\xA9 au lait\r\n"}},
+            {"a cut after the first byte of a three-byte character", {"\xE4", "\xB8\xAD\r\n"}},
+            {"a cut after the second byte of a three-byte character", {"\xE4\xB8", "\xAD\r\n"}},
+            {"a cut after the first byte of a four-byte character", {"A\xF0", "\x9F\x98\x80!\r\n"}},
+            {"a cut after the second byte of a four-byte character", {"A\xF0\x9F", "\x98\x80!\r\n"}},
+            {"a cut after the third byte of a four-byte character", {"A\xF0\x9F\x98", "\x80!\r\n"}},
+            {"CR | LF", {"OK\r", "\nnext\r", "\n", "last\r\n"}},
+            {"a zero byte in mid-read", {QByteArray("AB\0CD\r\n", 7), "EF\r\n"}},
+            {"a zero byte that starts a read", {"AB", QByteArray("\0CD\r\n", 5)}},
+            // Bytes that are no character, cut too, among characters that are: one
+            // replacement character for each such byte, as in one read.
+            {"invalid bytes among cut characters",
+             {"\xFF" "A\xE4", "\xB8" "B\xC3", "\xA9\xC0\x80\xE4\xB8", "\xE4\xB8", "\xAD\xED\xA0\x80\xF4\x90",
+              "\x80\x80\r\n"}},
+        };
+        for (const auto& row : rows) {
+            QTest::addRow("%s, a hand-over each", row.first) << row.second << true;
+            QTest::addRow("%s, one hand-over", row.first) << row.second << false;
+        }
+    }
+
+    void textShowsTheStreamHoweverTheReadsCutIt() {
+        QFETCH(QList<QByteArray>, reads);
+        QFETCH(bool, handOverEach);
+        APP_REQUIRE_PRIVATE_NETWORK();
+        Widget& w = windowForTables();
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        QPlainTextEdit* box = ui.plainTextEditRecvCmd;
+        // Whatever an earlier row left, hex ends it; then a fresh stream in text.
+        ui.radioButtonHexRecv->setChecked(true);
+        box->clear();
+        ui.radioButtonAsciiRecv->setChecked(true);
+        if (handOverEach) {
+            for (const QByteArray& read : reads) {
+                deliverFromReaderThread(w, read);
+                QTRY_COMPARE(WidgetProbe::pendingReceivedBytes(w).bytes(), std::size_t(0));
+            }
+        } else {
+            deliverFromReaderThread(w, reads);
+        }
+        const QString expected = shownAsText(joined(reads));
+        QTRY_COMPARE(box->toPlainText(), expected);
+        QVERIFY(!expected.isEmpty());
+    }
+
+    // A character that never completes shows as what the stream's last bytes give (a
+    // replacement character a byte) when the text ends: at a switch to hex, before the
+    // hex of the bytes after it, and when the port closes, after every byte before it.
+    // The stream after a close starts anew.
+    void anIncompleteCharacterShowsWhenTheTextEnds_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("a switch to hex") << "hex";
+        QTest::newRow("ClosePort") << "ClosePort";
+    }
+
+    void anIncompleteCharacterShowsWhenTheTextEnds() {
+        QFETCH(QString, end);
+        APP_REQUIRE_PRIVATE_NETWORK();
+        LoopbackPrinter printer;
+        Widget w;
+        QVERIFY(openTcp(w, printer));
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        QPlainTextEdit* box = ui.plainTextEditRecvCmd;
+        ui.radioButtonAsciiRecv->setChecked(true);
+        const QByteArray sent("AB\xE4\xB8");
+        QVERIFY(printer.connection.Send(sent.toStdString()));
+        QTRY_COMPARE(box->toPlainText(), QString("AB"));
+        QTest::qWait(50);
+        QCOMPARE(box->toPlainText(), QString("AB"));
+        const QString ended = shownAsText(sent);
+        QCOMPARE(ended, QString("AB") + QChar(QChar::ReplacementCharacter) + QChar(QChar::ReplacementCharacter));
+
+        if (end == "hex") {
+            ui.radioButtonHexRecv->setChecked(true);
+            QCOMPARE(box->toPlainText(), ended);
+            QVERIFY(printer.connection.Send("\x41"));
+            QTRY_COMPARE(box->toPlainText(), ended + "41\n");
+            // Back in text, the bytes before the switch are no part of the new stream.
+            ui.radioButtonAsciiRecv->setChecked(true);
+            QVERIFY(printer.connection.Send("\xAD!"));
+            QTRY_COMPARE(box->toPlainText(), ended + "41\n" + shownAsText("\xAD!"));
+        } else {
+            ui.btnClosePort->click();
+            QCOMPARE(WidgetProbe::printer(w), nullptr);
+            QTRY_COMPARE(box->toPlainText(), ended);
+            // The box keeps it; a port opened again starts a new stream.
+            LoopbackPrinter second;
+            QVERIFY(openTcp(w, second));
+            QVERIFY(second.connection.Send("\xAD!"));
+            QTRY_COMPARE(box->toPlainText(), ended + shownAsText("\xAD!"));
+        }
+        w.close();
+    }
+
+    // A printer that writes its answer byte by byte over TCP, so that the port's reads cut
+    // its characters and line ends, then begins a character it never ends and hangs up:
+    // the box shows the whole stream decoded at once, the replacement characters last.
+    void aPrinterWritingByteByByteShowsItsText() {
+        APP_REQUIRE_PRIVATE_NETWORK();
+        LoopbackPrinter printer;
+        ChunkRecorder recorder;
+        Widget w;
+        QVERIFY(openTcp(w, printer));
+        recorder.window = &w;
+        QVERIFY(WyPort_SetReadCallback(WidgetProbe::printer(w), &ChunkRecorder::callback, &recorder));
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        ui.radioButtonAsciiRecv->setChecked(true);
+        const int on = 1;
+        QCOMPARE(::setsockopt(printer.connection.Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on), 0);
+
+        const QByteArray stream = cjkLines(50) + "\xE4\xB8";
+        for (char byte : stream) {
+            QVERIFY(printer.connection.Send(std::string(1, byte)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.received(), qint64(stream.size()), 10000);
+        printer.connection.Close();
+        QTRY_COMPARE(WidgetProbe::printer(w), nullptr);
+
+        const QList<QByteArray> reads = recorder.recorded();
+        QCOMPARE(joined(reads), stream);
+        QVERIFY2(aReadEndsInsideACharacter(reads),
+                 qPrintable(QString("%1 reads, none inside a character").arg(reads.size())));
+        const QString expected = shownAsText(stream);
+        QVERIFY(expected.endsWith(QString(2, QChar(QChar::ReplacementCharacter))));
+        QCOMPARE(expected.count(QString::fromUtf8("中文 OK\n")), 50);
+        QTRY_COMPARE(ui.plainTextEditRecvCmd->toPlainText(), expected);
+        w.close();
+    }
+
+    // Text in another code page than UTF-8 (a Chinese Windows' GBK, say) goes on across
+    // reads too, through that code page's own decoder.
+    void anotherCodePageGoesOnAcrossReads() {
+        QTextCodec* gbk = QTextCodec::codecForName("GBK");
+        if (!gbk) QSKIP("the toolkit has no GBK code page here");
+        const QString text = QString::fromUtf8("中文 OK\r\n测试\r\n");
+        const QByteArray stream = gbk->fromUnicode(text);
+        ReceivedTextDecoder decoder(gbk);
+        QString shown;
+        for (char byte : stream) shown += decoder.decode(QByteArray(1, byte));
+        QCOMPARE(shown, QString::fromUtf8("中文 OK\n测试\n"));
+        // A lead byte that nothing follows ends as no character.
+        QCOMPARE(decoder.decode("A\xD6"), QString("A"));
+        QCOMPARE(decoder.finish(), QString(QChar(QChar::ReplacementCharacter)));
     }
 
     // While the reader waits in the read callback for the window to take bytes, closing
