@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 #include "dialoghook.h"
 #include "ui_widget.h"
@@ -98,6 +99,21 @@ public:
         ++dialogRuns;
         return dialogAnswer ? dialogAnswer(dialog) : 0;
     }
+};
+
+// One window for all the rows of a test's tables, made when first asked for: a window
+// takes a second to close, as it waits for its printer searches. reset() before the
+// test case ends.
+class TableWindow {
+public:
+    Widget& get() {
+        if (!window) window.reset(new Widget);
+        return *window;
+    }
+    void reset() { window.reset(); }
+
+private:
+    std::unique_ptr<Widget> window;
 };
 
 // A printer handle on the file port in a temporary folder; output() closes it and returns

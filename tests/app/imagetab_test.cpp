@@ -157,20 +157,15 @@ class ImageTabTest : public QObject {
         });
     }
 
-    // One window for the rows of the tables below: a window takes a second to close, as it
-    // waits for its printer searches. Each row sets every field the job reads.
-    std::unique_ptr<Widget> tableWindow;
-    Widget& windowForTables() {
-        if (!tableWindow) tableWindow.reset(new Widget);
-        return *tableWindow;
-    }
+    // The rows of the tables below share it; each row sets every field the job reads.
+    TableWindow tableWindow;
 
     // Prints the default picture at width x height in form and with binarization through
     // the window.
     QByteArray printDefaultPictureAt(const QString& width, const QString& height, int form, int binarization,
                                      QStringList* events,
                                      const std::function<void(const std::function<void()>&)>& click = nullptr) {
-        Widget& w = windowForTables();
+        Widget& w = tableWindow.get();
         Ui::Widget& ui = WidgetProbe::ui(w);
         ui.lineEditImageFile->setText(kDefaultPicture);
         ui.cbxImageBinarizationMethod->setCurrentIndex(binarization);

@@ -66,20 +66,14 @@ QList<QByteArray> readsOf(const QByteArray& stream, int size) {
     return reads;
 }
 
-// Whether a read of the stream ends inside a character of more than one byte.
+// Whether a read of the stream ends inside a character of more than one byte: the byte
+// after it continues a character.
 bool aReadEndsInsideACharacter(const QList<QByteArray>& reads) {
+    const QByteArray stream = joined(reads);
+    int end = 0;
     for (const QByteArray& read : reads) {
-        if (read.isEmpty()) continue;
-        const uchar last = uchar(read.back());
-        // A lead byte, or a continuation byte that is not the last of its character.
-        if (last >= 0xC0) return true;
-        if ((last & 0xC0) == 0x80) {
-            int lead = read.size() - 1;
-            while (lead > 0 && (uchar(read[lead]) & 0xC0) == 0x80) --lead;
-            const uchar first = uchar(read[lead]);
-            const int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-            if (first >= 0xC0 && read.size() - lead < length) return true;
-        }
+        end += read.size();
+        if (end < stream.size() && (uchar(stream[end]) & 0xC0) == 0x80) return true;
     }
     return false;
 }
@@ -255,13 +249,7 @@ class ReceiveTest : public QObject {
 
     bool openFile(Widget& w, const QString& name) { return openFilePortThroughWindow(w, temp.filePath(name)); }
 
-    // One window for the rows of a table: a window takes a second to close, as it waits
-    // for its printer searches.
-    std::unique_ptr<Widget> tableWindow;
-    Widget& windowForTables() {
-        if (!tableWindow) tableWindow.reset(new Widget);
-        return *tableWindow;
-    }
+    TableWindow tableWindow;
 
 private slots:
     void initTestCase() {
@@ -614,7 +602,7 @@ private slots:
         QFETCH(QList<QByteArray>, reads);
         QFETCH(bool, handOverEach);
         APP_REQUIRE_PRIVATE_NETWORK();
-        Widget& w = windowForTables();
+        Widget& w = tableWindow.get();
         Ui::Widget& ui = WidgetProbe::ui(w);
         QPlainTextEdit* box = ui.plainTextEditRecvCmd;
         // Whatever an earlier row left, hex ends it; then a fresh stream in text.
