@@ -209,6 +209,27 @@ void BM_PrintImage(benchmark::State& state) {
 BENCHMARK(BM_PrintImage)->ArgsProduct({{0, 1}, {0, 1}, {0, 1, 2}})
     ->ArgNames({"image", "binarization", "kind"})->Unit(benchmark::kMillisecond);
 
+// args: raster form. A gray picture 8 dots wider than the form carries, 200 rows: the
+// refusal comes from its size, so it costs nothing like the conversion of its 100 MB.
+void BM_PrintImageTooWide(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const int widest = kind == WyRasterKindStandard    ? WyRasterMaxWidthStandard
+                       : kind == WyRasterKindCompress1 ? WyRasterMaxWidthCompress1
+                                                       : WyRasterMaxWidthCompress2;
+    const int width = widest + 8;
+    const int height = 200;
+    const std::vector<unsigned char> gray(static_cast<size_t>(width) * height, 0x80);
+    SinkIO port;
+    WyPosPrinter printer;
+    printer.SetIO(&port);
+    for (auto _ : state) {
+        bool ok = printer.PrintImage(gray.data(), 0, width, height, width, WyPixelFormatGray8,
+                                     WyBinarizationDithering, kind);
+        if (ok) state.SkipWithError("a picture too wide for its form went out");
+    }
+}
+BENCHMARK(BM_PrintImageTooWide)->DenseRange(0, 2)->ArgName("kind")->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -247,6 +247,11 @@ unsigned char* WyImage_FillPadding(int rowBytes, int fromColumn, int rows,
     return out;
 }
 
+long long WyImage_MonoRowBytes(int width, int stride, int pixelFormat) {
+    const bool oneBit = pixelFormat == WyPixelFormatMonoMsb || pixelFormat == WyPixelFormatMonoLsb;
+    return oneBit ? stride : MonoRowBytes(width);
+}
+
 bool WyImage_Printable(int dataSize, int width, int height, int stride, int pixelFormat) {
     if (width < 1 || height < 1) return false;
     if (dataSize <= 0) return true;

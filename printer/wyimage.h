@@ -57,6 +57,10 @@ inline constexpr auto WyBitReverseTable = wyimage_detail::MakeBitReverseTable();
 unsigned char* WyImage_ToMono(const unsigned char* pixels, int width, int height, int stride,
                               int pixelFormat, int binarization, int* size, int* rowBytes);
 
+// The row length, in bytes, of the raster WyImage_ToMono makes: the stride for formats 1
+// and 2, (width + 7) / 8 for the others. Nothing is read.
+long long WyImage_MonoRowBytes(int width, int stride, int pixelFormat);
+
 // Whether a caller's image can go to a printer: at least one dot each way and, when the
 // caller gives its buffer's byte count (dataSize above 0), every byte the conversion reads
 // within it: height rows stride bytes apart, the last one as long as width pixels of the

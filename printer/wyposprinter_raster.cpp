@@ -7,6 +7,10 @@
 bool WyPosPrinter::PrintImage(const unsigned char* pixels, int dataSize, int width, int height,
                               int stride, int pixelFormat, int binarization, int rasterKind) {
     if (!WyImage_Printable(dataSize, width, height, stride, pixelFormat)) return false;
+    // A row the form cannot carry is known from the sizes alone; converting a picture that
+    // wide first would cost seconds and hundreds of megabytes for nothing.
+    const int maxRowBytes = WyRaster_MaxRowBytes(rasterKind);
+    if (maxRowBytes < 0 || WyImage_MonoRowBytes(width, stride, pixelFormat) > maxRowBytes) return false;
     int size = 0;
     int rowBytes = 0;
     WyMallocBuffer raster(

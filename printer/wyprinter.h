@@ -425,11 +425,26 @@ typedef enum WyRasterKind {
     WyRasterKindCompress2 = 2  /* "CompressRasterCmd2": one JBIG coded command per band */
 } WyRasterKind;
 
+/* The widest picture each raster form carries, in dots. A row of dots goes out as whole
+ * bytes, and the form's 16-bit fields must hold it: the standard form gives a row's bytes,
+ * the run-length form a raw line as its bytes and one more, the JBIG form a row's width in
+ * dots. */
+typedef enum WyRasterMaxWidth {
+    WyRasterMaxWidthStandard = 524280,  /* rows of 65535 bytes */
+    WyRasterMaxWidthCompress1 = 524272, /* rows of 65534 bytes */
+    WyRasterMaxWidthCompress2 = 65528   /* rows of 8191 bytes */
+} WyRasterMaxWidth;
+
 /* Converts the image to dots and sends it in one write; 1 if every byte was written.
  * The buffer holds height rows stride bytes apart. dataSize is its byte count: when it is
  * positive and short of what the image takes ((height - 1) x stride plus one row of width
  * pixels; for the 1-bit formats height x stride), nothing is sent and the result is 0; 0
- * or below means the caller does not say. A width or height below 1 sends nothing, 0. */
+ * or below means the caller does not say. A width or height below 1 sends nothing, 0.
+ * A picture wider than its form's WyRasterMaxWidth is refused before any pixel is
+ * converted: 0, nothing sent. The 1-bit formats go out with rows of stride bytes, so for
+ * them stride x 8 counts as the width. Below its widest a busy picture may still be
+ * refused once it is coded: in the JBIG form, a band whose code is longer than the
+ * command's 16-bit length field (0, nothing sent). */
 WY_API int WyPos_PrintImage(void* handle, const unsigned char* pixels, int dataSize, int width,
                             int height, int stride, int pixelFormat, int binarization,
                             int rasterKind);

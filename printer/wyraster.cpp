@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "wyprinter.h"
+
 extern "C" {
 #include <jbig85.h>
 }
@@ -34,10 +36,19 @@ void SinkThunk(unsigned char* start, std::size_t length, void* context) {
 
 }  // namespace
 
+int WyRaster_MaxRowBytes(int kind) {
+    switch (kind) {
+    case WyRasterKindStandard: return WyRasterMaxWidthStandard / 8;
+    case WyRasterKindCompress1: return WyRasterMaxWidthCompress1 / 8;
+    case WyRasterKindCompress2: return WyRasterMaxWidthCompress2 / 8;
+    default: return -1;
+    }
+}
+
 unsigned char* WyRaster_BuildStandardCmd(int rowBytes, int rows, const unsigned char* bits,
                                          int bandRows, int* size) {
-    if (!bits || rowBytes < 0 || rowBytes > kMax16 || rows < 0 || bandRows < 1 ||
-        bandRows > kMax16)
+    if (!bits || rowBytes < 0 || rowBytes > WyRaster_MaxRowBytes(WyRasterKindStandard) || rows < 0 ||
+        bandRows < 1 || bandRows > kMax16)
         return nullptr;
     const std::int64_t bands = (static_cast<std::int64_t>(rows) + bandRows - 1) / bandRows;
     const std::int64_t total = static_cast<std::int64_t>(rowBytes) * rows + 8 * bands;
@@ -99,8 +110,8 @@ void WyRaster_RleLine(const unsigned char* line, unsigned length, unsigned char*
 
 unsigned char* WyRaster_BuildCompressCmd1(int rowBytes, int rows, const unsigned char* bits,
                                           int* size) {
-    // The payload length field holds the raw form, rowBytes + 1.
-    if (!bits || rowBytes < 0 || rowBytes > kMax16 - 1 || rows < 0) return nullptr;
+    if (!bits || rowBytes < 0 || rowBytes > WyRaster_MaxRowBytes(WyRasterKindCompress1) || rows < 0)
+        return nullptr;
     std::int64_t total = 0;
     for (int row = 0; row < rows; ++row) {
         int n = 0;
@@ -221,9 +232,9 @@ bool WyRaster_EncodeJbigBand(int rowBytes, int widthDots, int rows, const unsign
 
 unsigned char* WyRaster_BuildCompressCmd2(int rowBytes, int rows, const unsigned char* bits,
                                           int bandRows, int* size) {
-    // The width field holds rowBytes x 8 dots, the band height field one byte.
-    if (!bits || rowBytes < 1 || rowBytes > kMax16 / 8 || rows < 1 || bandRows < 1 ||
-        bandRows > 255)
+    // The band height field is one byte.
+    if (!bits || rowBytes < 1 || rowBytes > WyRaster_MaxRowBytes(WyRasterKindCompress2) || rows < 1 ||
+        bandRows < 1 || bandRows > 255)
         return nullptr;
     const int widthDots = rowBytes * 8;
     std::unique_ptr<unsigned char, void (*)(void*)> white(

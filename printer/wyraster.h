@@ -10,6 +10,10 @@
 
 #include <cstddef>
 
+// The longest row, in bytes, that the raster form kind (a WyRasterKind) carries: its
+// WyRasterMaxWidth in bytes. -1 for any other kind.
+int WyRaster_MaxRowBytes(int kind);
+
 // GS v 0 in bands of bandRows rows (the last band holds what is left).
 unsigned char* WyRaster_BuildStandardCmd(int rowBytes, int rows, const unsigned char* bits,
                                          int bandRows, int* size);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "wyfileprinter.h"
 #include "wyhandle.h"
 #include "wyimage.h"
@@ -391,6 +393,62 @@ TEST(WyRasterTest, FieldLimitsOfEachForm) {
                                0, WyRasterKindStandard),
               0);
     EXPECT_EQ(printer.Output(), "");
+}
+
+// Pixels that nothing may read: any read of them ends the test program.
+class UnreadablePixels {
+public:
+    explicit UnreadablePixels(size_t length)
+        : length(length), memory(::mmap(nullptr, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {}
+    ~UnreadablePixels() {
+        if (memory != MAP_FAILED) ::munmap(memory, length);
+    }
+    UnreadablePixels(const UnreadablePixels&) = delete;
+    UnreadablePixels& operator=(const UnreadablePixels&) = delete;
+    bool Ok() const { return memory != MAP_FAILED; }
+    const unsigned char* Data() const { return static_cast<const unsigned char*>(memory); }
+
+private:
+    size_t length;
+    void* memory;
+};
+
+// Each form's widest white picture goes out whole; one byte of dots more is refused (0,
+// nothing sent) from its size alone, before a pixel of it is read. A 1-bit picture goes
+// out with rows of its stride, so its stride is what counts.
+TEST(WyRasterTest, EachFormCarriesItsWidestPictureAndRefusesAWiderOneUnread) {
+    struct Case {
+        const char* name;
+        int kind, widest, widestInHeader;
+    } cases[] = {
+        {"standard", WyRasterKindStandard, 524280, WyRasterMaxWidthStandard},
+        {"run-length", WyRasterKindCompress1, 524272, WyRasterMaxWidthCompress1},
+        {"JBIG", WyRasterKindCompress2, 65528, WyRasterMaxWidthCompress2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.widestInHeader, c.widest);
+        const std::vector<unsigned char> white(static_cast<size_t>(c.widest), 0xFF);
+        FilePrinter widest;
+        EXPECT_EQ(WyPos_PrintImage(widest.Handle(), white.data(), static_cast<int>(white.size()), c.widest, 1,
+                                   c.widest, WyPixelFormatGray8, WyBinarizationDithering, c.kind),
+                  1);
+        EXPECT_EQ(RasterOf(widest.Output(), c.kind), std::string(static_cast<size_t>(c.widest / 8), '\0'));
+
+        const int wider = c.widest + 8;
+        UnreadablePixels pixels(static_cast<size_t>(wider));
+        ASSERT_TRUE(pixels.Ok());
+        FilePrinter refused;
+        EXPECT_EQ(WyPos_PrintImage(refused.Handle(), pixels.Data(), wider, wider, 1, wider, WyPixelFormatGray8,
+                                   WyBinarizationDithering, c.kind),
+                  0);
+        EXPECT_EQ(refused.Output(), "");
+        const int stride = c.widest / 8 + 1;
+        EXPECT_EQ(WyPos_PrintImage(refused.Handle(), pixels.Data(), stride, 8, 1, stride, WyPixelFormatMonoMsb, 0,
+                                   c.kind),
+                  0);
+        EXPECT_EQ(refused.Output(), "");
+    }
 }
 
 // Bands of a raster whose row count lies within one band of the int range: the band
