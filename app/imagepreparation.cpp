@@ -3,6 +3,8 @@
 #include <QImageReader>
 #include <QSize>
 
+#include "wyprinter.h"
+
 namespace {
 
 // Where the picture's pixels are transparent, the paper shows: a over white.
@@ -29,9 +31,20 @@ QImage loadPicture(const QString& path) {
     return reader.read();
 }
 
+int maxRasterPrintWidth(int form) {
+    switch (form) {
+    case WyRasterKindStandard: return WyRasterMaxWidthStandard;
+    case WyRasterKindCompress1: return WyRasterMaxWidthCompress1;
+    case WyRasterKindCompress2: return WyRasterMaxWidthCompress2;
+    default: return 0;
+    }
+}
+
 bool printSizeFits(int width, int height, int form) {
     if (static_cast<long long>(width) * height > kMaxPicturePixels) return false;
-    return form != kLabelRasterForm || (width <= kMaxLabelPrintSide && height <= kMaxLabelPrintSide);
+    if (form == kLabelRasterForm) return width <= kMaxLabelPrintSide && height <= kMaxLabelPrintSide;
+    // Any other index sends nothing and fails the job after the picture is prepared.
+    return maxRasterPrintWidth(form) == 0 || width <= maxRasterPrintWidth(form);
 }
 
 QImage grayPictureForPrinting(QImage picture, int width, int height) {

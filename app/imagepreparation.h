@@ -18,13 +18,20 @@ constexpr long long kMaxPicturePixels = 100000000;
 constexpr int kLabelRasterForm = 3;
 
 // A label page gives its width and height in 16 bits: a larger side would go out wrapped.
-// The receipt forms send long pictures in bands and say themselves what width they carry.
+// The receipt forms send long pictures in bands; how wide a picture each carries is the
+// SDK's to say (WyRasterMaxWidth).
 constexpr int kMaxLabelPrintSide = 65535;
+
+// The widest picture the Image tab's receipt form (its combo index 0 to 2) carries, in
+// dots; 0 for any other index.
+int maxRasterPrintWidth(int form);
 
 // Whether a picture printed at width x height dots (both positive) is one a job in the
 // Image tab's form (its combo index; 3 the label) can carry: at most kMaxPicturePixels in
-// all, and as a label kMaxLabelPrintSide each way. Scaling to a larger size would take
-// seconds to minutes and gigabytes before the SDK could refuse it.
+// all, in a receipt form at most maxRasterPrintWidth wide, and as a label
+// kMaxLabelPrintSide each way. Scaling to a larger size would take seconds to minutes and
+// gigabytes before the SDK could refuse it, and past the toolkit's own bounds gives no
+// picture at all.
 bool printSizeFits(int width, int height, int form);
 
 // The picture at path (a file or a resource), or a null image when it does not load or

@@ -428,8 +428,8 @@ private slots:
 
     // Scaling to such a size took seconds to minutes and gigabytes, and a label page of a
     // side past 16 bits went out wrapped and was printed empty: the job is refused before
-    // the picture is scaled and before the first byte. A row the SDK refuses as too wide
-    // for the compressed form fails the same way, with nothing sent.
+    // the picture is scaled and before the first byte. So is a row too wide for the
+    // compressed form.
     void printSizeNoJobCanCarryIsRefused_data() {
         QTest::addColumn<QString>("width");
         QTest::addColumn<QString>("height");
@@ -530,10 +530,63 @@ private slots:
         }
     }
 
+    // A width past the widest that the chosen receipt form carries is refused before the
+    // scaling (the size alone decides), with the warning and nothing sent: scaled, such a
+    // picture cost seconds and hundreds of megabytes, or came out empty past the toolkit's
+    // bounds and the job ended without a word. The widest still goes out.
+    void receiptWidthsAtAndPastEachFormsWidest_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("form");
+        QTest::addColumn<bool>("refused");
+        const struct {
+            int width, height, form;
+            bool refused;
+        } rows[] = {
+            {67108864, 1, WyRasterKindStandard, true},
+            {70000000, 1, WyRasterKindStandard, true},
+            {100000000, 1, WyRasterKindStandard, true},
+            {524288, 1, WyRasterKindStandard, true},
+            {524288, 190, WyRasterKindStandard, true},
+            {100000000, 1, WyRasterKindCompress1, true},
+            {524280, 1, WyRasterKindCompress1, true},
+            {67108864, 1, WyRasterKindCompress2, true},
+            {65536, 1, WyRasterKindCompress2, true},
+            {524280, 1, WyRasterKindStandard, false},
+            {65528, 1, WyRasterKindCompress2, false},
+            {384, 70000, WyRasterKindStandard, false},
+        };
+        for (const auto& row : rows)
+            QTest::addRow("%d x %d, form %d", row.width, row.height, row.form)
+                << row.width << row.height << row.form << row.refused;
+    }
+
+    void receiptWidthsAtAndPastEachFormsWidest() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, form);
+        QFETCH(bool, refused);
+        QCOMPARE(printSizeFits(width, height, form), !refused);
+        QStringList events;
+        const QByteArray sent = printDefaultPictureAt(QString::number(width), QString::number(height), form,
+                                                      WyBinarizationThresholding, &events);
+        if (refused) {
+            QCOMPARE(events, failedJob());
+            QCOMPARE(hexOf(sent), QString());
+            return;
+        }
+        QCOMPARE(events, QStringList({"EndJob"}));
+        const QByteArray expected = rasterJob(defaultPictureAt(width, height), WyBinarizationThresholding, form);
+        QVERIFY(expected.endsWith(kFeedAndBeep));
+        QCOMPARE(sent.size(), expected.size());
+        QVERIFY(sent == expected);
+    }
+
     // A picture the SDK refuses fails the job, and nothing of the job follows it: no feed,
     // no page end or print, no beep. The compressed form and the label bitmap give a row's
-    // width in 16 bits of dots, which 65535 dots (8192 bytes) do not fit; and the SDK takes
-    // no binarization but its two.
+    // width in 16 bits of dots, which 65535 dots (8192 bytes) do not fit (the window itself
+    // refuses such a width in the compressed form); and the SDK takes no binarization but
+    // its two.
     void refusedPictureEndsTheJobThere_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("binarization");
