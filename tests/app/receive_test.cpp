@@ -572,6 +572,8 @@ private slots:
     void textShowsTheStreamHoweverTheReadsCutIt_data() {
         QTest::addColumn<QList<QByteArray>>("reads");
         QTest::addColumn<bool>("handOverEach");
+        // What the box shows, where a row says it; every row shows the stream decoded at once.
+        QTest::addColumn<QString>("stated");
         const QByteArray cjk = cjkLines(3);
         const QList<QPair<const char*, QList<QByteArray>>> rows = {
             {"CJK lines in one-byte reads", readsOf(cjk, 1)},
@@ -586,21 +588,30 @@ private slots:
             {"CR | LF", {"OK\r", "\nnext\r", "\n", "last\r\n"}},
             {"a zero byte in mid-read", {QByteArray("AB\0CD\r\n", 7), "EF\r\n"}},
             {"a zero byte that starts a read", {"AB", QByteArray("\0CD\r\n", 5)}},
+            // A byte order mark is dropped only where the stream starts.
+            {"a byte order mark after the first read", {"A", "\xEF\xBB\xBF" "B\r\n"}},
+            {"a byte order mark cut at the stream's start", {"\xEF\xBB", "\xBF" "A\r\n"}},
             // Bytes that are no character, cut too, among characters that are: one
             // replacement character for each such byte, as in one read.
             {"invalid bytes among cut characters",
              {"\xFF" "A\xE4", "\xB8" "B\xC3", "\xA9\xC0\x80\xE4\xB8", "\xE4\xB8", "\xAD\xED\xA0\x80\xF4\x90",
               "\x80\x80\r\n"}},
         };
+        const QMap<QString, QString> stated = {
+            {"a byte order mark after the first read", QString("A") + QChar(QChar::ByteOrderMark) + "B\n"},
+            {"a byte order mark cut at the stream's start", "A\n"},
+        };
         for (const auto& row : rows) {
-            QTest::addRow("%s, a hand-over each", row.first) << row.second << true;
-            QTest::addRow("%s, one hand-over", row.first) << row.second << false;
+            const QString shown = stated.value(row.first);
+            QTest::addRow("%s, a hand-over each", row.first) << row.second << true << shown;
+            QTest::addRow("%s, one hand-over", row.first) << row.second << false << shown;
         }
     }
 
     void textShowsTheStreamHoweverTheReadsCutIt() {
         QFETCH(QList<QByteArray>, reads);
         QFETCH(bool, handOverEach);
+        QFETCH(QString, stated);
         APP_REQUIRE_PRIVATE_NETWORK();
         Widget& w = tableWindow.get();
         Ui::Widget& ui = WidgetProbe::ui(w);
@@ -618,6 +629,7 @@ private slots:
             deliverFromReaderThread(w, reads);
         }
         const QString expected = shownAsText(joined(reads));
+        if (!stated.isNull()) QCOMPARE(expected, asTheBoxShows(stated));
         QTRY_COMPARE(box->toPlainText(), expected);
         QVERIFY(!expected.isEmpty());
     }
@@ -668,6 +680,36 @@ private slots:
             QVERIFY(second.connection.Send("\xAD!"));
             QTRY_COMPARE(box->toPlainText(), ended + shownAsText("\xAD!"));
         }
+        w.close();
+    }
+
+    // Bytes the reader handed over that the window has not shown yet when ClosePort is
+    // clicked still belong before the end of the port's text: a character they leave
+    // incomplete shows as its replacement characters, after them. The next port's text
+    // starts anew and holds nothing of the first port's.
+    void bytesStillWaitingWhenThePortClosesShowBeforeItsEnd() {
+        APP_REQUIRE_PRIVATE_NETWORK();
+        LoopbackPrinter printer;
+        Widget w;
+        QVERIFY(openTcp(w, printer));
+        Ui::Widget& ui = WidgetProbe::ui(w);
+        QPlainTextEdit* box = ui.plainTextEditRecvCmd;
+        ui.radioButtonAsciiRecv->setChecked(true);
+        // The event loop does not turn from here to the click.
+        deliverFromReaderThread(w, QList<QByteArray>{"AB\xE4", "\xB8"});
+        QCOMPARE(WidgetProbe::pendingReceivedBytes(w).bytes(), std::size_t(4));
+        QCOMPARE(box->toPlainText(), QString());
+        ui.btnClosePort->click();
+        QCOMPARE(WidgetProbe::printer(w), nullptr);
+        const QString ended = QString("AB") + QString(2, QChar(QChar::ReplacementCharacter));
+        QTRY_COMPARE(box->toPlainText(), ended);
+
+        LoopbackPrinter second;
+        QVERIFY(openTcp(w, second));
+        QVERIFY(second.connection.Send("\xAD!"));
+        QTRY_COMPARE(box->toPlainText(), ended + QChar(QChar::ReplacementCharacter) + "!");
+        QTest::qWait(50);
+        QCOMPARE(box->toPlainText(), ended + QChar(QChar::ReplacementCharacter) + "!");
         w.close();
     }
 
