@@ -213,10 +213,7 @@ BENCHMARK(BM_PrintImage)->ArgsProduct({{0, 1}, {0, 1}, {0, 1, 2}})
 // refusal comes from its size, so it costs nothing like the conversion of its 100 MB.
 void BM_PrintImageTooWide(benchmark::State& state) {
     const int kind = static_cast<int>(state.range(0));
-    const int widest = kind == WyRasterKindStandard    ? WyRasterMaxWidthStandard
-                       : kind == WyRasterKindCompress1 ? WyRasterMaxWidthCompress1
-                                                       : WyRasterMaxWidthCompress2;
-    const int width = widest + 8;
+    const int width = WyRaster_MaxRowBytes(kind) * 8 + 8;
     const int height = 200;
     const std::vector<unsigned char> gray(static_cast<size_t>(width) * height, 0x80);
     SinkIO port;

@@ -636,12 +636,15 @@ private slots:
 
     // A character that never completes shows as what the stream's last bytes give (a
     // replacement character a byte) when the text ends: at a switch to hex, before the
-    // hex of the bytes after it, and when the port closes, after every byte before it.
-    // The stream after a close starts anew.
+    // hex of the bytes after it, and when the port closes, after every byte before it,
+    // also after bytes the reader handed over that the window has not shown yet when
+    // ClosePort is clicked. The stream after a close starts anew and holds nothing of the
+    // first port's.
     void anIncompleteCharacterShowsWhenTheTextEnds_data() {
         QTest::addColumn<QString>("end");
         QTest::newRow("a switch to hex") << "hex";
         QTest::newRow("ClosePort") << "ClosePort";
+        QTest::newRow("ClosePort with the bytes still waiting") << "ClosePort waiting";
     }
 
     void anIncompleteCharacterShowsWhenTheTextEnds() {
@@ -654,10 +657,17 @@ private slots:
         QPlainTextEdit* box = ui.plainTextEditRecvCmd;
         ui.radioButtonAsciiRecv->setChecked(true);
         const QByteArray sent("AB\xE4\xB8");
-        QVERIFY(printer.connection.Send(sent.toStdString()));
-        QTRY_COMPARE(box->toPlainText(), QString("AB"));
-        QTest::qWait(50);
-        QCOMPARE(box->toPlainText(), QString("AB"));
+        if (end == "ClosePort waiting") {
+            // The event loop does not turn from here to the click.
+            deliverFromReaderThread(w, QList<QByteArray>{"AB\xE4", "\xB8"});
+            QCOMPARE(WidgetProbe::pendingReceivedBytes(w).bytes(), std::size_t(4));
+            QCOMPARE(box->toPlainText(), QString());
+        } else {
+            QVERIFY(printer.connection.Send(sent.toStdString()));
+            QTRY_COMPARE(box->toPlainText(), QString("AB"));
+            QTest::qWait(50);
+            QCOMPARE(box->toPlainText(), QString("AB"));
+        }
         const QString ended = shownAsText(sent);
         QCOMPARE(ended, QString("AB") + QChar(QChar::ReplacementCharacter) + QChar(QChar::ReplacementCharacter));
 
@@ -679,37 +689,12 @@ private slots:
             QVERIFY(openTcp(w, second));
             QVERIFY(second.connection.Send("\xAD!"));
             QTRY_COMPARE(box->toPlainText(), ended + shownAsText("\xAD!"));
+            if (end == "ClosePort waiting") {
+                QCOMPARE(shownAsText("\xAD!"), QString(QChar(QChar::ReplacementCharacter)) + "!");
+                QTest::qWait(50);
+                QCOMPARE(box->toPlainText(), ended + shownAsText("\xAD!"));
+            }
         }
-        w.close();
-    }
-
-    // Bytes the reader handed over that the window has not shown yet when ClosePort is
-    // clicked still belong before the end of the port's text: a character they leave
-    // incomplete shows as its replacement characters, after them. The next port's text
-    // starts anew and holds nothing of the first port's.
-    void bytesStillWaitingWhenThePortClosesShowBeforeItsEnd() {
-        APP_REQUIRE_PRIVATE_NETWORK();
-        LoopbackPrinter printer;
-        Widget w;
-        QVERIFY(openTcp(w, printer));
-        Ui::Widget& ui = WidgetProbe::ui(w);
-        QPlainTextEdit* box = ui.plainTextEditRecvCmd;
-        ui.radioButtonAsciiRecv->setChecked(true);
-        // The event loop does not turn from here to the click.
-        deliverFromReaderThread(w, QList<QByteArray>{"AB\xE4", "\xB8"});
-        QCOMPARE(WidgetProbe::pendingReceivedBytes(w).bytes(), std::size_t(4));
-        QCOMPARE(box->toPlainText(), QString());
-        ui.btnClosePort->click();
-        QCOMPARE(WidgetProbe::printer(w), nullptr);
-        const QString ended = QString("AB") + QString(2, QChar(QChar::ReplacementCharacter));
-        QTRY_COMPARE(box->toPlainText(), ended);
-
-        LoopbackPrinter second;
-        QVERIFY(openTcp(w, second));
-        QVERIFY(second.connection.Send("\xAD!"));
-        QTRY_COMPARE(box->toPlainText(), ended + QChar(QChar::ReplacementCharacter) + "!");
-        QTest::qWait(50);
-        QCOMPARE(box->toPlainText(), ended + QChar(QChar::ReplacementCharacter) + "!");
         w.close();
     }
 
