@@ -211,13 +211,16 @@ void WyThreadIO::readThreadFunc() {
                 // A close wakes a waiting read that way; it need not wait any longer.
                 if (!stopFlag.load()) SleepMs(1);
             } else {
+                // Read before the callback sees the chunk: a query begun once it has seen
+                // these bytes drops them, as they came before the query.
+                const std::uint32_t clears = ringClears.load();
                 // Only a callback that is there can keep the reader from the transport
                 // for long; without one, a close waits the moment until the reader leaves.
                 const bool callback = readCallback.IsSet();
                 if (callback) readerInCallback.store(true);
                 NotifyRead(chunk, n);
                 if (callback) readerInCallback.store(false);
-                StoreInRing(chunk, n);
+                StoreInRing(chunk, n, clears);
             }
             if (!IsOpened()) break;
         }
@@ -226,7 +229,7 @@ void WyThreadIO::readThreadFunc() {
     readerExited.fetch_add(1);
 }
 
-void WyThreadIO::StoreInRing(const char* chunk, int n) {
+void WyThreadIO::StoreInRing(const char* chunk, int n, std::uint32_t clearsWhenTaken) {
     // A port that has closed drops the chunk. While no query is in progress, a full ring
     // drops what does not fit: the read callback has had every byte, and the reader must
     // go on reading, or a caller who receives through the callback alone would get nothing
@@ -235,11 +238,20 @@ void WyThreadIO::StoreInRing(const char* chunk, int n) {
     // waits for room instead, until the query ends, a stop is asked or the port closes.
     // This never waits for the reader itself: a query made on this thread (from the read
     // callback) has ended before the reader gets here. The bytes in the ring stay as they
-    // came.
+    // came. A clear since the chunk was taken drops the rest of it: those bytes came before
+    // the clear. This raises the storing flag and then reads the clear count, the clear
+    // raises the count and then reads the flag: either this sees the clear, or the clear
+    // sees this push and waits for it to land. The flag is never up while the reader waits.
     int stored = 0;
     for (;;) {
         if (!IsOpened()) return;
+        readerStoring.store(true);
+        if (ringClears.load() != clearsWhenTaken) {
+            readerStoring.store(false);
+            return;
+        }
         stored += ring->Push(chunk + stored, n - stored);
+        readerStoring.store(false);
         if (stored == n || !QueryInProgress() || stopFlag.load()) return;
         PollSleep();
     }
@@ -294,4 +306,10 @@ int WyThreadIO::Read(char* buffer, int length, int timeoutMs) {
     return got;
 }
 
-void WyThreadIO::ClearReceiveBuffer() { ring->Clear(); }
+void WyThreadIO::ClearReceiveBuffer() {
+    ringClears.fetch_add(1);
+    // A push that began before the count was raised lands first and goes with the rest. It
+    // copies at most one chunk and never waits, so this spin is short.
+    while (readerStoring.load()) std::this_thread::yield();
+    ring->Clear();
+}

@@ -47,6 +47,9 @@ public:
     virtual unsigned SetReadChunkSize(unsigned n);
 
     int Read(char* buffer, int length, int timeoutMs) override;
+    // Drops every byte received before it, the chunk the reader has taken from the
+    // transport and not yet stored included: a query empties the ring first, and bytes that
+    // came before its request are never its reply. Bytes the reader takes afterwards stay.
     void ClearReceiveBuffer() override;
     // As the port interface's, and then, when the closing thread was at work, waits until
     // it has finished: its closed callback may still be running, and that callback's user
@@ -89,13 +92,17 @@ protected:
     std::atomic<std::int32_t> closerEntered{0};
     std::atomic<std::int32_t> closerExited{0};
     std::atomic<bool> readerInCallback{false};
+    // Raised by each ClearReceiveBuffer; a chunk the reader took before a raise is dropped.
+    std::atomic<std::uint32_t> ringClears{0};
+    // Set while the reader stores into the ring, so that a clear can wait for that moment.
+    std::atomic<bool> readerStoring{false};
 
 private:
     void readThreadFunc();
     void StartCloseThread();
     void closeThreadFunc();
     void PollSleep();
-    void StoreInRing(const char* chunk, int n);
+    void StoreInRing(const char* chunk, int n, std::uint32_t clearsWhenTaken);
     bool OnOwnReader() const;
     static void LeavePortThread();
 };

@@ -26,10 +26,12 @@ char PatternByte(long long i) { return static_cast<char>(i % 251); }
 
 // Once started, sends `total` pattern bytes (or without end when total is 0), then
 // answers one status request with `reply` and keeps the connection until it is destroyed.
+// Answered() holds once its send of the reply has returned, `pauseAfterReplyMs` later.
 class FloodingPrinter {
 public:
-    FloodingPrinter(long long total, std::string reply)
-        : total(total), reply(std::move(reply)), thread([this] { Serve(); }) {}
+    FloodingPrinter(long long total, std::string reply, int pauseAfterReplyMs = 0)
+        : total(total), reply(std::move(reply)), pauseAfterReplyMs(pauseAfterReplyMs),
+          thread([this] { Serve(); }) {}
     ~FloodingPrinter() {
         stop = true;
         thread.join();
@@ -56,7 +58,10 @@ private:
         while (!stop && connection.Ok()) {
             std::string got = connection.Receive(request.size(), 100);
             if (got.empty()) continue;
-            if (got == request && connection.Send(reply)) answered = true;
+            if (got == request && connection.Send(reply)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseAfterReplyMs));
+                answered = true;
+            }
             break;
         }
         // The connection stays up until the test ends: a hang-up here would let the port's
@@ -67,6 +72,7 @@ private:
     wytest::TcpListener listener;
     const long long total;
     const std::string reply;
+    const int pauseAfterReplyMs;
     std::atomic<bool> stop{false};
     std::atomic<bool> started{false};
     std::atomic<bool> answered{false};
@@ -74,9 +80,12 @@ private:
 };
 
 // Checks, chunk by chunk on the reader thread, that the bytes come whole and in order.
+// Once `holdAt` bytes have come, it keeps the reader in the callback for `holdMs`.
 struct OrderCheck {
     std::atomic<long long> bytes{0};
     std::atomic<long long> firstWrong{-1};
+    long long holdAt = -1;
+    int holdMs = 0;
 
     static void OnRead(const char* data, int length, void* user) {
         auto* c = static_cast<OrderCheck*>(user);
@@ -85,6 +94,8 @@ struct OrderCheck {
             if (data[i] != PatternByte(at + i) && c->firstWrong.load() < 0) c->firstWrong = at + i;
         }
         c->bytes.store(at + length);
+        if (at < c->holdAt && at + length >= c->holdAt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(c->holdMs));
     }
 };
 
@@ -104,25 +115,40 @@ bool WaitForBytes(const OrderCheck& check, long long count) {
 
 TEST(ReceiveFloodTest, EveryByteOf64MiBReachesTheReadCallbackWithNoQuery) {
     WY_REQUIRE_PRIVATE_NETWORK();
+    struct Case {
+        const char* what;
+        int pauseAfterReplyMs;
+        int holdLastChunkMs;
+    };
+    const Case cases[] = {
+        {"as fast as the threads go", 0, 0},
+        {"the printer's thread pauses after its reply", 300, 0},
+        // The query then empties the ring while the reader still holds the flood's last
+        // chunk, which it stores only once the callback returns.
+        {"the read callback holds the reader at the flood's last chunk", 0, 300},
+    };
     const std::string reply = Bytes({0x16, 0x00, 0x00, 0x00});
-    FloodingPrinter printer(kFlood, reply);
-    void* h = WyPort_OpenTcp("127.0.0.1", printer.Port(), 2000);
-    ASSERT_NE(h, nullptr);
-    OrderCheck check;
-    WyPort_SetReadCallback(h, &OrderCheck::OnRead, &check);
-    printer.Start();
-    EXPECT_TRUE(WaitForBytes(check, kFlood)) << "the read callback stopped at " << check.bytes.load();
-    EXPECT_EQ(check.bytes.load(), kFlood);
-    EXPECT_EQ(check.firstWrong.load(), -1) << "a byte out of order";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FloodingPrinter printer(kFlood, reply, c.pauseAfterReplyMs);
+        void* h = WyPort_OpenTcp("127.0.0.1", printer.Port(), 2000);
+        ASSERT_NE(h, nullptr);
+        OrderCheck check;
+        check.holdAt = kFlood;
+        check.holdMs = c.holdLastChunkMs;
+        WyPort_SetReadCallback(h, &OrderCheck::OnRead, &check);
+        printer.Start();
+        EXPECT_TRUE(WaitForBytes(check, kFlood)) << "the read callback stopped at " << check.bytes.load();
+        EXPECT_EQ(check.bytes.load(), kFlood);
+        EXPECT_EQ(check.firstWrong.load(), -1) << "a byte out of order";
 
-    // The ring is full of the flood; the query empties it and reads only its reply. The
-    // reader stores a chunk after handing it to the callback: the flood's last chunk must
-    // be stored (or dropped, the ring being full) before the query empties the ring, or
-    // the query would read it as its reply.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(WyPos_QueryPrinterStatus(h, 3000), 0x16);
-    EXPECT_TRUE(printer.Answered());
-    WyPort_Close(h);
+        // The ring is full of the flood; the query empties it and reads only its reply, the
+        // flood's bytes that the callback has seen being all come before it.
+        EXPECT_EQ(WyPos_QueryPrinterStatus(h, 3000), 0x16);
+        EXPECT_TRUE(WaitUntil([&] { return printer.Answered(); }, 5000))
+            << "the printer never answered the status request";
+        WyPort_Close(h);
+    }
 }
 
 TEST(ReceiveFloodTest, ClosingWhileThePrinterFloodsEndsAtOnce) {
