@@ -13,8 +13,10 @@
 #include "devicetest.h"
 #include "win/wyasyncfileio_win.h"
 
+using wytest::DeviceProbe;
 using wytest::ElapsedMs;
 using wytest::FakeDeviceTree;
+using wytest::PendingOperations;
 using wytest::PortRecorder;
 using wytest::PtyPair;
 using wytest::WaitUntil;
@@ -85,11 +87,12 @@ TEST(DevicePortThreadsTest, UsbReaderTakesSixtyFourBytesAtATime) {
 
 TEST(DevicePortThreadsTest, ClosingEndsTheReadThatWaitsForData) {
     PtyPair device;
-    WyUsbIO_win port;
+    DeviceProbe<WyUsbIO_win> port;
     PortRecorder recorder;
     ASSERT_TRUE(port.Open(device.DeviceName().c_str()));
     port.SetClosedCallback(&PortRecorder::OnClosed, &recorder);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the reader's read is pending
+    ASSERT_TRUE(WaitUntil([&] { return PendingOperations(port.Handle(), false) == 1; }, 5000))
+        << "the reader's read is pending";
     ASSERT_TRUE(port.IsReaderRunning());
 
     testing::internal::CaptureStdout();
@@ -176,14 +179,18 @@ TEST(DevicePortThreadsTest, WriteThatTimesOutPartWayReportsTheBytesThatWentOut) 
 
 TEST(DevicePortThreadsTest, WriteWithoutTimeoutWaitsUntilTheDeviceTakesIt) {
     PtyPair device;
-    WyLptIO_win port;
+    DeviceProbe<WyLptIO_win> port;
     ASSERT_TRUE(port.Open(device.DeviceName().c_str()));
     device.StopOutput(true);
     int result = -9;
     std::thread writer([&] { result = port.WriteOnce("late", 4, -1); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool pending = WaitUntil([&] { return PendingOperations(port.Handle(), true) == 1; }, 5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the device takes nothing
+    const bool stillPending = PendingOperations(port.Handle(), true) == 1;
     device.StopOutput(false);
     writer.join();
+    EXPECT_TRUE(pending) << "the write never began to wait";
+    EXPECT_TRUE(stillPending) << "the write gave up while the device took nothing";
     EXPECT_EQ(result, 4) << "-1 as an unsigned time-out never passes";
     EXPECT_EQ(device.Read(4, 2000), "late");
     port.Close();
@@ -191,16 +198,18 @@ TEST(DevicePortThreadsTest, WriteWithoutTimeoutWaitsUntilTheDeviceTakesIt) {
 
 TEST(DevicePortThreadsTest, CloseOnAnotherThreadEndsAPendingWrite) {
     PtyPair device;
-    WyLptIO_win port;
+    DeviceProbe<WyLptIO_win> port;
     ASSERT_TRUE(port.Open(device.DeviceName().c_str()));
     device.StopOutput(true);
     testing::internal::CaptureStderr();
     int result = -9;
     std::thread writer([&] { result = port.WriteOnce("stuck", 5, -1); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A close before the write has begun would test a write on a closed port instead.
+    const bool pending = WaitUntil([&] { return PendingOperations(port.Handle(), true) == 1; }, 5000);
     port.Close();
     writer.join();
     std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(pending) << "the write never began to wait";
     EXPECT_EQ(result, -1);
     // The writer sees the closed handle on its poll, or the close's abort of its operation.
     EXPECT_TRUE(err == "Write exit on closed\r\n" || err == "Write failed on error 995\r\n") << err;

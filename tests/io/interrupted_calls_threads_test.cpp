@@ -110,7 +110,8 @@ TEST(InterruptedCallsThreadsTest, SignalsToTheReaderLoseNoByteAndKeepTheConnecti
     ASSERT_TRUE(connection.Ok());
 
     // 16 MiB in bursts; after each one the printer pauses until all of it has been handed
-    // over, so that the reader waits in its receive while the signals come.
+    // over, so that the reader waits in its receive while the signals come; a pause lasts
+    // until two of them have come, as a busy machine may seldom run the signalling thread.
     const std::string data = Pattern(16 << 20);
     std::thread sender([&] {
         const std::size_t burst = 256 * 1024;
@@ -118,7 +119,10 @@ TEST(InterruptedCallsThreadsTest, SignalsToTheReaderLoseNoByteAndKeepTheConnecti
             if (!connection.Send(data.substr(at, burst))) return;
             auto takenAll = [&] { return seen.count.load() >= at + burst || !port.IsOpened(); };
             if (!WaitUntil(takenAll, 20000)) return;
+            if (at + burst >= data.size()) return;  // all is in: the test stops the signals
+            const long mark = signalsHandled.load();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            WaitUntil([&] { return signalsHandled.load() >= mark + 2 || !port.IsOpened(); }, 5000);
         }
     });
     ASSERT_TRUE(WaitUntil([&] { return seen.known.load(); }, 5000));
@@ -176,6 +180,9 @@ TEST(InterruptedCallsThreadsTest, SignalsToAThreadBlockedInAWriteLetTheWholeBloc
         {
             SignalBurst burst(writerThread);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the write is blocked
+            // The printer takes nothing until the blocked write has been interrupted often,
+            // however seldom a busy machine lets the signalling thread run.
+            WaitUntil([&] { return signalsHandled.load() - signalsBefore > 100; }, 20000);
             got = kind == 0 ? connection.Receive(data.size(), 60000) : line.Read(data.size(), 60000);
         }
         writer.join();

@@ -2,6 +2,7 @@
 // network namespace of its own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "devicetest.h"
 #include "netns.h"
 #include "win/wysocketio_win.h"
 #include "wynetdiscovery.h"
@@ -18,6 +20,7 @@
 
 using wytest::Bytes;
 using wytest::TestClock;
+using wytest::WaitUntil;
 
 namespace {
 
@@ -70,6 +73,23 @@ public:
 
 private:
     std::vector<std::string> names;
+};
+
+// A discovery port on which each query it sends takes a second of the test clock: the
+// whole-second limit then passes by the count of queries alone, however late the printer's
+// thread takes them in.
+class SecondPerQueryPort : public WyUdpClientIO_win {
+public:
+    ~SecondPerQueryPort() override { StopThreads(); }
+    int WriteOnce(const char* data, int length, int timeoutMs) override {
+        const int n = WyUdpClientIO_win::WriteOnce(data, length, timeoutMs);
+        if (n > 0) {
+            ++queries;
+            TestClock::Advance(1);
+        }
+        return n;
+    }
+    std::size_t queries = 0;  // counted on the discovery's own thread
 };
 
 class NetDiscoveryTest : public ::testing::Test {
@@ -139,33 +159,42 @@ TEST_F(NetDiscoveryTest, QueriesAgainAfterEachSilentSecondUntilTheWholeSecondLim
         std::size_t queries;
     } cases[] = {{0, 1}, {1, 2}, {1000, 2}, {2000, 3}};
     for (const Case& c : cases) {
-        // Each query moves the clock on by a second; the printer stays silent.
-        Responder printer([](int) -> std::vector<DiscoveryReply> {
-            TestClock::Advance(1);
-            return {};
-        });
-        WyUdpClientIO_win udp;
+        SCOPED_TRACE(c.timeoutMs);
+        Responder printer([](int) -> std::vector<DiscoveryReply> { return {}; });  // silent
+        SecondPerQueryPort udp;
         FixedAddresses addresses({"127.0.0.1"});
         WyNetPrinterEnumerator(&addresses, &udp).DiscoverA(c.timeoutMs, nullptr, nullptr, nullptr);
-        EXPECT_EQ(printer.Queries().size(), c.queries) << c.timeoutMs;
+        EXPECT_EQ(udp.queries, c.queries);
+        // The printer may take the last of them in after the run has ended.
+        EXPECT_TRUE(WaitUntil([&] { return printer.Queries().size() == c.queries; }, 5000))
+            << "the printer got " << printer.Queries().size();
     }
 }
 
 TEST_F(NetDiscoveryTest, DatagramsThatAreNoReplyNeitherEndTheRoundNorBringMoreQueries) {
     // Beside its good reply the device sends an empty datagram and one too long for the
-    // receive buffer. Each round still waits its second, so a run of about 2.5 seconds
-    // sends three queries and reports each good reply.
+    // receive buffer. Each round still waits its second after the good reply, so a run
+    // stopped at the first good reply after one and a half seconds sends three queries and
+    // reports each good reply. The stop comes from that report: a stop at a set time could
+    // meet a query whose reply the printer's thread has yet to send.
     Responder printer([](int) -> std::vector<DiscoveryReply> {
         return {std::string(), std::string(300, 'x'), DiscoveryReplyBytes(184, "EPSONq", kMac, "Bar"),
                 std::string(), std::string(1000, 'y')};
     });
     ASSERT_TRUE(printer.bound);
     int stop = 0;
-    std::thread timer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        __atomic_store_n(&stop, 1, __ATOMIC_RELEASE);
-    });
+    std::atomic<bool> late{false};
     Collector collector;
+    collector.onFound = [&] {
+        if (late.load()) __atomic_store_n(&stop, 1, __ATOMIC_RELEASE);
+    };
+    std::thread timer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        late = true;
+        // A run that reports nothing more is stopped all the same, and fails below.
+        if (!WaitUntil([&] { return __atomic_load_n(&stop, __ATOMIC_ACQUIRE) != 0; }, 10000))
+            __atomic_store_n(&stop, 1, __ATOMIC_RELEASE);
+    });
     WyUdpClientIO_win udp;
     FixedAddresses addresses({"127.0.0.1"});
     WyNetPrinterEnumerator(&addresses, &udp).DiscoverA(600000, &stop, &Collector::OnA, &collector);

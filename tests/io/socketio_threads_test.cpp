@@ -347,13 +347,15 @@ TEST(TcpPortTest, WritesRacingWithTheClosingThreadFailCleanly) {
             if (n < 0 && !c.port.IsOpened()) break;
         }
     });
-    c.connection.Receive(64 * 1024, 50);
-    c.connection.Reset();  // the printer goes away while the writer writes
+    // The printer goes away while the writer writes: once the writer's first line is in.
+    const bool writing = c.connection.Receive(512, 5000).size() == 512;
+    c.connection.Reset();
     bool closed = WaitFor([&] { return c.port.CloserExited() == 1; });
     bool writerSawClose = WaitFor([&] { return failures.load() > 0; });
     stop = true;
     writer.join();
     testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(writing) << "the writer had not begun when the printer went";
     ASSERT_TRUE(closed);
     EXPECT_TRUE(writerSawClose);
     EXPECT_FALSE(c.port.IsOpened());

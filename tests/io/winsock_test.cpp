@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devicetest.h"
 #include "platform/winsock.h"
 #include "wyhandle.h"
 #include "wypeer.h"
@@ -143,8 +144,10 @@ TEST(WinsockTest, SendsToAPeerThatWentAwayFailWithoutSigpipe) {
     Connected c;
     ASSERT_TRUE(c.peer.Ok());
     c.peer.Reset();
+    // Until the reset has reached the socket, which a busy machine may put off, sends
+    // still go into its buffer.
     int result = 0;
-    for (int i = 0; i < 100 && result != SOCKET_ERROR; ++i) result = send(c.s, "data", 4, 0);
+    wytest::WaitUntil([&] { return (result = send(c.s, "data", 4, 0)) == SOCKET_ERROR; }, 5000);
     EXPECT_EQ(result, SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
 }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "devicetest.h"
+#include "platform/devicefile.h"
 #include "platform/linuxdevices.h"
 
 namespace wytest {
@@ -164,6 +165,18 @@ void FakeDeviceTree::AddUsbPrinter(int minor, unsigned vid, unsigned pid, const 
     std::string entry = dir.Path() + "/sys/class/usbmisc/lp" + std::to_string(minor);
     MakeDirs(entry);
     std::filesystem::create_symlink(interface, entry + "/device");
+}
+
+// ---------------------------------------------------------------------------------------
+
+int PendingOperations(HANDLE handle, bool writes) {
+    std::shared_ptr<wyplatform::DeviceFile> device = wyplatform::FindDevice(handle);
+    if (!device) return 0;
+    std::lock_guard<std::mutex> lock(device->mutex);
+    int count = 0;
+    for (const wyplatform::PendingOperation& op : device->pending)
+        if (op.isRead != writes) ++count;
+    return count;
 }
 
 // ---------------------------------------------------------------------------------------

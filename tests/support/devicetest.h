@@ -1,6 +1,7 @@
 // Test devices for the device ports: a pseudo-terminal pair standing for a serial line,
 // USB printer or parallel port, a fake sysfs and /dev tree that the stand-in is pointed
-// at, and a thread-safe recorder of a port's read and closed callbacks.
+// at, a look at the operations a port has pending on its device, and a thread-safe
+// recorder of a port's read and closed callbacks.
 #ifndef WY_DEVICETEST_H
 #define WY_DEVICETEST_H
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wintypes.h"
 #include "wytest.h"
 
 namespace wytest {
@@ -84,6 +86,19 @@ private:
     void MakeDirs(const std::string& path);
     TempDir dir;
 };
+
+// A device port with its handle visible, to ask the stand-in what it holds for the device.
+template <typename Port>
+class DeviceProbe : public Port {
+public:
+    ~DeviceProbe() override { this->StopThreads(); }
+    HANDLE Handle() const { return this->handle.load(); }
+};
+
+// The overlapped writes (or reads) that the device behind handle holds pending now. A
+// thread whose operation is counted here is waiting inside it: a close from now on meets
+// that wait, not a call that has yet to begin.
+int PendingOperations(HANDLE handle, bool writes);
 
 // Records a port's read and closed callbacks from any thread.
 class PortRecorder {
