@@ -50,9 +50,9 @@ std::string Repeat(const std::string& s, int times) {
 
 // A TCP port to a scripted printer on which the whole-second clock moves only while the
 // printer has nothing more to say: a sleep of the waiting query, once the printer has
-// answered every request the port wrote and every reply byte has reached the ring and
-// been taken, moves the test clock on by one second. Time-outs then pass at once and
-// replies are never missed.
+// answered every request the port wrote and every reply byte has been taken, reached the
+// ring and been read from it, moves the test clock on by one second. Time-outs then pass
+// at once and replies are never missed.
 class ClockedPort : public wytest::TcpProbe {
 public:
     explicit ClockedPort(ScriptedPrinter& p) : printer(p) {}
@@ -64,6 +64,9 @@ public:
         return n;
     }
     int ReadOnce(char* buffer, int length, int timeoutMs, const char* cancelFlag) override {
+        // The reader comes back for more only once it has stored (or dropped) the chunk it
+        // took last, so everything it has taken so far is in the ring or gone by now.
+        stored.store(taken.load());
         if (wholeReplies.load()) {
             // The printer is sending a reply (it has taken a request it has not yet
             // answered to the end): take nothing in before the reply is all on its way.
@@ -73,15 +76,20 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         int n = wytest::TcpProbe::ReadOnce(buffer, length, timeoutMs, cancelFlag);
-        if (n > 0) received.fetch_add(n);
+        if (n > 0) taken.fetch_add(n);
         return n;
     }
     void SleepMs(int ms) override {
         wytest::TcpProbe::SleepMs(ms);
         if (std::this_thread::get_id() != owner) return;
-        if (printer.HandledBytes() != written.load() || printer.SentBytes() != received.load())
-            return;
-        wytest::TcpProbe::SleepMs(5);  // the reader stores what it has just received
+        // The printer counts what it sent before what it handled, so once every request
+        // is handled the sent count holds all their replies.
+        if (printer.HandledBytes() != written.load()) return;
+        const long long sent = printer.SentBytes();
+        if (taken.load() != sent) return;
+        // A reader held up between taking its last chunk and storing it must not make
+        // the ring look drained.
+        if (!wytest::WaitUntil([&] { return stored.load() >= sent; }, 5000)) return;
         if (RingEmpty()) TestClock::Advance(1);
     }
 
@@ -97,7 +105,8 @@ private:
     ScriptedPrinter& printer;
     const std::thread::id owner = std::this_thread::get_id();
     std::atomic<long long> written{0};
-    std::atomic<long long> received{0};
+    std::atomic<long long> taken{0};   // bytes the reader has had from the transport
+    std::atomic<long long> stored{0};  // of those, the bytes it has finished storing
 };
 
 // A printer, a port connected to it, and a handle over the port.
