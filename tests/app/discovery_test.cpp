@@ -91,7 +91,9 @@ private slots:
         QVERIFY(waitForSearchEnd(w));
         QVERIFY(!WidgetProbe::netThread(w).isRunning());
         QCOMPARE(itemsOf(ui.cbxNetPrinterIP), kListedPrinters);
-        QVERIFY2(printers.Queries().size() >= 2, "the printers answered more than one query");
+        // Every query went out before the search ended, but the printers' thread notes one
+        // only when it reads it.
+        QTRY_VERIFY2_WITH_TIMEOUT(printers.Queries().size() >= 2, "the printers answered more than one query", 5000);
 
         QVERIFY(messages.count("127.0.0.1 00-1B-2C-3D-4E-5F 127.0.0.1 Kitchen-1") >= 2);
         QVERIFY(messages.count("127.0.0.1 00-1B-2C-3D-4E-5F 127.0.0.2 127.0.0.2") >= 1);
@@ -147,11 +149,13 @@ private slots:
     }
 
     void anotherMethodEndsAtOnceWithoutSearching() {
-        Responder printers(printersOnTheLine);
         Widget w;
         Ui::Widget& ui = WidgetProbe::ui(w);
         QVERIFY(waitForSearchEnd(w));
-        const std::size_t queries = printers.Queries().size();
+        // The printers come up only now that the start-up search and its socket are gone: a
+        // query of that search their thread had still to read would count as one of these.
+        Responder printers(printersOnTheLine);
+        QVERIFY(printers.bound);
 
         for (int method : {0, 3, -1}) {
             startNetSearch(w, method);
@@ -159,7 +163,10 @@ private slots:
             QVERIFY(waitForSearchEnd(w, 1000));
             QCOMPARE(ui.cbxNetPrinterIP->count(), 0);
         }
-        QCOMPARE(printers.Queries().size(), queries);
+        QCOMPARE(printers.Queries().size(), std::size_t(0));
+        // A search that does query reaches them.
+        startNetSearch(w, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!printers.Queries().empty(), 5000);
         w.close();
     }
 

@@ -792,7 +792,8 @@ private slots:
         guard.done();
         QVERIFY2(timer.elapsed() < kPendingReceivedBytesWaitMs / 2, qPrintable(QString::number(timer.elapsed())));
         QTRY_VERIFY_WITH_TIMEOUT(streaming.ended(), 5000);
-        if (w) QTRY_COMPARE(WidgetProbe::pendingReceivedBytes(*w).bytes(), std::size_t(0));
+        // Some megabytes wait: a busy machine takes seconds to show them.
+        if (w) QTRY_COMPARE_WITH_TIMEOUT(WidgetProbe::pendingReceivedBytes(*w).bytes(), std::size_t(0), 20000);
     }
 
     void thePrinterClosingTheConnectionClosesTheWindowsPort() {
