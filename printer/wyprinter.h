@@ -376,7 +376,8 @@ WY_API int WyPos_SetPrintHeatPara_Alias(void* handle, int heatDots, int heatOnTi
 /* Each sends its request, waits for the printer's reply on the calling thread and gives -1
  * for a null handle. They need a port that reads (serial, USB, TCP); on a file, parallel or
  * spooler port they fail. The queries of one handle run one at a time: a second waits
- * until the first has ended.
+ * until the first has ended. A query first drops what the printer sent before it: no byte
+ * that the read callback had before the query began is taken for its reply.
  * timeoutMs: pass a positive time-out (the window passes 3000). It is counted in whole
  * seconds, rounded up, so a query to a silent printer gives up a second or two after it.
  * A negative value is not refused but taken as the unsigned 32-bit number it stands for.
