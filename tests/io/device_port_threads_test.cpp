@@ -12,8 +12,8 @@
 
 #include "devicetest.h"
 #include "win/wyasyncfileio_win.h"
+#include "wyportprobe.h"
 
-using wytest::DeviceProbe;
 using wytest::ElapsedMs;
 using wytest::FakeDeviceTree;
 using wytest::PendingOperations;
@@ -87,7 +87,7 @@ TEST(DevicePortThreadsTest, UsbReaderTakesSixtyFourBytesAtATime) {
 
 TEST(DevicePortThreadsTest, ClosingEndsTheReadThatWaitsForData) {
     PtyPair device;
-    DeviceProbe<WyUsbIO_win> port;
+    wytest::Probe<WyUsbIO_win> port;
     PortRecorder recorder;
     ASSERT_TRUE(port.Open(device.DeviceName().c_str()));
     port.SetClosedCallback(&PortRecorder::OnClosed, &recorder);
@@ -179,7 +179,7 @@ TEST(DevicePortThreadsTest, WriteThatTimesOutPartWayReportsTheBytesThatWentOut) 
 
 TEST(DevicePortThreadsTest, WriteWithoutTimeoutWaitsUntilTheDeviceTakesIt) {
     PtyPair device;
-    DeviceProbe<WyLptIO_win> port;
+    wytest::Probe<WyLptIO_win> port;
     ASSERT_TRUE(port.Open(device.DeviceName().c_str()));
     device.StopOutput(true);
     int result = -9;
@@ -198,7 +198,7 @@ TEST(DevicePortThreadsTest, WriteWithoutTimeoutWaitsUntilTheDeviceTakesIt) {
 
 TEST(DevicePortThreadsTest, CloseOnAnotherThreadEndsAPendingWrite) {
     PtyPair device;
-    DeviceProbe<WyLptIO_win> port;
+    wytest::Probe<WyLptIO_win> port;
     ASSERT_TRUE(port.Open(device.DeviceName().c_str()));
     device.StopOutput(true);
     testing::internal::CaptureStderr();

@@ -80,12 +80,11 @@ private:
 };
 
 // Checks, chunk by chunk on the reader thread, that the bytes come whole and in order.
-// Once `holdAt` bytes have come, it keeps the reader in the callback for `holdMs`.
+// At the chunk that ends the flood, it keeps the reader in the callback for `holdAtEndMs`.
 struct OrderCheck {
     std::atomic<long long> bytes{0};
     std::atomic<long long> firstWrong{-1};
-    long long holdAt = -1;
-    int holdMs = 0;
+    int holdAtEndMs = 0;
 
     static void OnRead(const char* data, int length, void* user) {
         auto* c = static_cast<OrderCheck*>(user);
@@ -94,8 +93,7 @@ struct OrderCheck {
             if (data[i] != PatternByte(at + i) && c->firstWrong.load() < 0) c->firstWrong = at + i;
         }
         c->bytes.store(at + length);
-        if (at < c->holdAt && at + length >= c->holdAt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(c->holdMs));
+        if (at + length == kFlood) std::this_thread::sleep_for(std::chrono::milliseconds(c->holdAtEndMs));
     }
 };
 
@@ -134,8 +132,7 @@ TEST(ReceiveFloodTest, EveryByteOf64MiBReachesTheReadCallbackWithNoQuery) {
         void* h = WyPort_OpenTcp("127.0.0.1", printer.Port(), 2000);
         ASSERT_NE(h, nullptr);
         OrderCheck check;
-        check.holdAt = kFlood;
-        check.holdMs = c.holdLastChunkMs;
+        check.holdAtEndMs = c.holdLastChunkMs;
         WyPort_SetReadCallback(h, &OrderCheck::OnRead, &check);
         printer.Start();
         EXPECT_TRUE(WaitForBytes(check, kFlood)) << "the read callback stopped at " << check.bytes.load();

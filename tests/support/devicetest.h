@@ -87,14 +87,6 @@ private:
     TempDir dir;
 };
 
-// A device port with its handle visible, to ask the stand-in what it holds for the device.
-template <typename Port>
-class DeviceProbe : public Port {
-public:
-    ~DeviceProbe() override { this->StopThreads(); }
-    HANDLE Handle() const { return this->handle.load(); }
-};
-
 // The overlapped writes (or reads) that the device behind handle holds pending now. A
 // thread whose operation is counted here is waiting inside it: a close from now on meets
 // that wait, not a call that has yet to begin.

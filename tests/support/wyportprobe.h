@@ -1,5 +1,5 @@
-// A socket port with a window on its inner state for the tests: the socket and the
-// counters of its reader and closing threads.
+// A port with a window on its inner state for the tests: the socket or device handle and
+// the counters of its reader and closing threads.
 #ifndef WY_TEST_PORTPROBE_H
 #define WY_TEST_PORTPROBE_H
 
@@ -15,6 +15,7 @@ public:
     ~Probe() override { this->StopThreads(); }
 
     SOCKET Socket() const { return this->socket.load(); }
+    HANDLE Handle() const { return this->handle.load(); }  // of a device port
     int Fd() const { return static_cast<int>(this->socket.load()); }
     int ReaderStarts() const { return this->readerStarts.load(); }
     int CloserStarts() const { return this->closerStarts.load(); }
