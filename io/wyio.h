@@ -90,6 +90,10 @@ public:
     virtual bool IsReadable();
     virtual bool IsWritable();
     virtual void Close();
+    // Closes an open port and calls the closed callback, once per close. A call that meets
+    // a close under way on another thread returns once that close has ended, its callback
+    // included; one made inside that close (from its closed callback), or on this port's
+    // own reader or closing thread, returns at once.
     virtual void CloseAndNotify();
     virtual void SleepMs(int ms);
     virtual void ClearReceiveBuffer();
@@ -128,6 +132,8 @@ protected:
     WyCallbackPair<WyWriteCallback> writeCallback;
     WyCallbackPair<WyClosedCallback> closedCallback;
     std::atomic<std::int32_t> closeGuard{0};
+    // The number of the thread that is closing and notifying, 0 when none is.
+    std::atomic<std::uint64_t> closingThread{0};
 
 private:
     friend class WyQueryScope;

@@ -9,12 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "wythreadwaits.h"
+
 namespace {
 
-// Which port the calling thread is the reader or the closing thread of, and the tasks
-// that wait until it has left that port.
+// Whether the calling thread is the reader (or else the closing thread) of the port it
+// serves, and the tasks that wait until it has left that port.
 struct PortThread {
-    const WyThreadIO* port = nullptr;
     bool reader = false;
     std::vector<std::function<void()>> afterwards;
 };
@@ -102,7 +103,9 @@ bool WyThreadIO::IsCloserRunning() const {
     return closerStarts.load() != closerExited.load();
 }
 
-bool WyThreadIO::OnOwnReader() const { return portThread.port == this && portThread.reader; }
+bool WyThreadIO::OnOwnThread() const { return WyPortServedByThisThread() == this; }
+
+bool WyThreadIO::OnOwnReader() const { return OnOwnThread() && portThread.reader; }
 
 void WyThreadIO::StopReader() {
     stopFlag.store(1);
@@ -112,14 +115,14 @@ void WyThreadIO::StopReader() {
 void WyThreadIO::AwaitReaderLeft() {
     // Whatever the callback still calls on this port fails at once now, so only the
     // callback's own work is waited for, as the destruction would wait for it anyway.
-    if (portThread.port) return;
-    while (IsReaderRunning()) PollSleep();
+    if (OnOwnThread()) return;
+    WyWaitForThread([this] { return readerThread.load(); }, [this] { return IsReaderRunning(); });
 }
 
 void WyThreadIO::CloseAndNotify() {
     WyIO::CloseAndNotify();
-    if (portThread.port) return;
-    while (IsCloserRunning()) PollSleep();
+    if (OnOwnThread()) return;
+    WyWaitForThread([this] { return closerThread.load(); }, [this] { return IsCloserRunning(); });
 }
 
 void WyThreadIO::StopThreads() {
@@ -129,7 +132,7 @@ void WyThreadIO::StopThreads() {
 }
 
 void WyThreadIO::RunOffPortThreads(std::function<void()> task) {
-    if (!portThread.port) {
+    if (!WyPortServedByThisThread()) {
         task();
         return;
     }
@@ -141,7 +144,7 @@ void WyThreadIO::RunOffPortThreads(std::function<void()> task) {
 }
 
 void WyThreadIO::LeavePortThread() {
-    portThread.port = nullptr;
+    WyServePortOnThisThread(nullptr);
     std::vector<std::function<void()>> tasks;
     tasks.swap(portThread.afterwards);
     for (std::function<void()>& task : tasks) task();
@@ -188,8 +191,9 @@ unsigned WyThreadIO::SetReadChunkSize(unsigned n) {
 }
 
 void WyThreadIO::readThreadFunc() {
-    portThread.port = this;
+    WyServePortOnThisThread(this);
     portThread.reader = true;
+    readerThread.store(WyThreadNumber());
     readerEntered.fetch_add(1);
     char chunk[1024];
     if (IsOpened()) {
@@ -277,8 +281,9 @@ void WyThreadIO::StartCloseThread() {
 }
 
 void WyThreadIO::closeThreadFunc() {
-    portThread.port = this;
+    WyServePortOnThisThread(this);
     portThread.reader = false;
+    closerThread.store(WyThreadNumber());
     int entered = closerEntered.fetch_add(1) + 1;
     std::printf("closeThreadFunc  %p entered:%d\n", static_cast<void*>(this), entered);
     std::fflush(stdout);

@@ -53,15 +53,18 @@ public:
     void ClearReceiveBuffer() override;
     // As the port interface's, and then, when the closing thread was at work, waits until
     // it has finished: its closed callback may still be running, and that callback's user
-    // data may go as soon as the close returns. On a port's own thread it does not wait.
+    // data may go as soon as the close returns. On this port's own reader or closing
+    // thread it does not wait, nor where the closing thread waits for the caller (see
+    // wythreadwaits.h).
     void CloseAndNotify() override;
 
     bool IsReaderRunning() const;
     bool IsCloserRunning() const;
 
     // Runs task now, or, on the reader or closing thread of any port, once that thread
-    // has left its port. A port thread never waits for a port's threads to end (they may
-    // be waiting for it); whatever would, such as destroying a port, goes there.
+    // has left its port. A port thread never waits for a port's threads to end, only for
+    // another port's callbacks (they may be waiting for it); whatever would, such as
+    // destroying a port, goes there.
     static void RunOffPortThreads(std::function<void()> task);
 
 protected:
@@ -76,8 +79,9 @@ protected:
     void StopReader();
     // Waits until the reader has left, once the transport is released (the end of the
     // transports' Close): a reader that StopReader left in its read callback finishes it
-    // there, and the callback's user data may go as soon as the close returns. On a port's
-    // own thread it does not wait (that thread's callback may be what closes).
+    // there, and the callback's user data may go as soon as the close returns. On this
+    // port's own threads it does not wait (that thread's callback may be what closes), nor
+    // where the reader's callback waits, itself or through other closes, for the caller.
     void AwaitReaderLeft();
     const char* CancelFlag() const { return reinterpret_cast<const char*>(&stopFlag); }
     void SetChunkSizeDirect(int n) { readChunkSize.store(n, std::memory_order_relaxed); }
@@ -91,6 +95,10 @@ protected:
     std::atomic<std::int32_t> closerStarts{0};
     std::atomic<std::int32_t> closerEntered{0};
     std::atomic<std::int32_t> closerExited{0};
+    // The thread numbers of the latest reader and closing thread, for the waits of a close
+    // (see wythreadwaits.h).
+    std::atomic<std::uint64_t> readerThread{0};
+    std::atomic<std::uint64_t> closerThread{0};
     std::atomic<bool> readerInCallback{false};
     // Raised by each ClearReceiveBuffer; a chunk the reader took before a raise is dropped.
     std::atomic<std::uint32_t> ringClears{0};
@@ -103,6 +111,7 @@ private:
     void closeThreadFunc();
     void PollSleep();
     void StoreInRing(const char* chunk, int n, std::uint32_t clearsWhenTaken);
+    bool OnOwnThread() const;
     bool OnOwnReader() const;
     static void LeavePortThread();
 };

@@ -119,7 +119,17 @@ WY_API void* WyPort_OpenBle(const char* address);
 
 /* Closes the port (calling the closed callback when one is set) and releases the handle.
  * Once it returns, neither callback of the handle is running or runs again, so their user
- * data may go; called from one of those callbacks it returns without waiting for it. */
+ * data may go. That holds whichever thread calls it: a close that meets another close of
+ * the handle under way returns once that one has ended, its closed callback included, and
+ * a close made from a callback of another handle waits for this handle's callbacks.
+ * It returns while a callback of the handle may still run in two cases only:
+ * - called from one of the handle's own callbacks, it does not wait for that callback;
+ * - when a callback of the handle is at that moment itself inside a WyPort_Close that
+ *   waits for the caller, directly or through further closes (two handles whose read
+ *   callbacks close each other at the same moment, or a ring of them), it does not wait
+ *   for that callback, which goes on once its own close has returned: its user data must
+ *   stay until then. Of such a ring of closes, exactly one returns that way; the others
+ *   wait as above. */
 WY_API void WyPort_Close(void* handle);
 /* Ends a print job: on a spooler queue the document is finished and a new one started. */
 WY_API void WyPort_EndJob(void* handle);

@@ -1,6 +1,6 @@
 // Flat calls made from the read and closed callbacks, on the port's reader and closing
-// threads, and an owner's close that meets them. Each case runs in a child process with a
-// time limit, so that a hang fails the case instead of stopping the run.
+// threads, and closes that meet a callback running on another thread. Each case runs in a
+// child process with a time limit, so that a hang fails the case instead of stopping the run.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "devicetest.h"
 #include "wychild.h"
@@ -219,5 +220,152 @@ TEST(CallbackThreadsTest, CloseReturnsOnlyOnceTheCallbackThatRunsHasReturned) {
             return returned ? 0 : 5;
         });
         EXPECT_EQ(code, 0) << "5: the callback still ran after the close had returned";
+    }
+}
+
+// Closes that meet a callback running on another thread: a second close of one handle, a
+// close made from another handle's read callback, and read callbacks that close each
+// other. The caller frees a callback's user data as soon as the close returns, as the
+// header allows, so a callback that still runs then writes freed memory (which the
+// AddressSanitizer build reports) and leaves its flag unset.
+
+namespace {
+
+void* OpenLine(const wytest::PtyPair& line) {
+    return WyPort_OpenCom(line.DeviceName().c_str(), 9600, 8, 0, 0, 0);
+}
+
+}  // namespace
+
+TEST(CallbackThreadsTest, SecondCloseFromAnotherThreadReturnsOnceTheClosedCallbackHasEnded) {
+    // A port without threads of its own and one with a reader and a closing thread.
+    for (bool serial : {false, true}) {
+        SCOPED_TRACE(serial ? "serial line" : "file");
+        int code = RunInChild([serial] {
+            wytest::TempDir dir;
+            wytest::PtyPair line;
+            void* h = serial ? OpenLine(line) : WyPort_OpenFile(dir.File("out.bin").c_str());
+            if (!h) return 1;
+            auto* slow = new SlowCallback;
+            WyPort_SetClosedCallback(h, &SlowCallback::OnClosed, slow);
+            std::thread first([h] { WyPort_Close(h); });
+            if (!WaitUntil([&] { return slow->entered.load(); }, 5000)) return 2;
+            WyPort_Close(h);
+            const bool returned = slow->returned.load();
+            delete slow;
+            first.join();
+            if (RegisteredCount() != 0) return 3;
+            return returned ? 0 : 4;
+        });
+        EXPECT_EQ(code, 0) << "4: the second close returned while the closed callback ran; "
+                              "99: the closes hung";
+    }
+}
+
+namespace {
+
+// The read callback of one handle that closes another handle and then frees that
+// handle's user data.
+struct Closer {
+    void* other = nullptr;
+    SlowCallback* otherData = nullptr;
+    std::atomic<bool> done{false};
+    std::atomic<bool> otherHadReturned{false};
+    static void OnRead(const char*, int, void* user) {
+        auto* c = static_cast<Closer*>(user);
+        if (c->done.load() || !c->other) return;
+        WyPort_Close(c->other);
+        c->otherHadReturned = c->otherData->returned.load();
+        delete c->otherData;
+        c->other = nullptr;
+        c->done = true;
+    }
+};
+
+}  // namespace
+
+TEST(CallbackThreadsTest, CloseFromAnotherHandlesReadCallbackReturnsOnceItsReadCallbackHasEnded) {
+    int code = RunInChild([] {
+        wytest::PtyPair lineX;
+        wytest::PtyPair lineY;
+        void* x = OpenLine(lineX);
+        void* y = OpenLine(lineY);
+        if (!x || !y) return 1;
+        auto* slow = new SlowCallback;
+        WyPort_SetReadCallback(y, &SlowCallback::OnRead, slow);
+        Closer closer;
+        closer.other = y;
+        closer.otherData = slow;
+        WyPort_SetReadCallback(x, &Closer::OnRead, &closer);
+        lineY.Write("y");
+        if (!WaitUntil([&] { return slow->entered.load(); }, 5000)) return 2;
+        lineX.Write("x");
+        if (!WaitUntil([&] { return closer.done.load(); }, 5000)) return 3;
+        WyPort_Close(x);
+        if (RegisteredCount() != 0) return 4;
+        return closer.otherHadReturned.load() ? 0 : 5;
+    });
+    EXPECT_EQ(code, 0) << "5: the close returned while the other handle's read callback ran; "
+                          "99: the closes hung";
+}
+
+namespace {
+
+// Handles whose read callbacks each close the next one, all at the same moment.
+struct Ring {
+    std::vector<void*> handles;
+    std::atomic<int> entered{0};
+    std::atomic<int> returned{0};
+    std::atomic<int> earlyCloses{0};
+    std::unique_ptr<std::atomic<bool>[]> callbackEnded;
+};
+
+struct RingMember {
+    Ring* ring;
+    int index;
+    static void OnRead(const char*, int, void* user) {
+        auto* m = static_cast<RingMember*>(user);
+        Ring& ring = *m->ring;
+        const int n = static_cast<int>(ring.handles.size());
+        if (ring.entered.fetch_add(1) >= n) return;  // a later chunk
+        // Every callback is running before any of them closes.
+        WaitUntil([&] { return ring.entered.load() >= n; }, 5000);
+        const int next = (m->index + 1) % n;
+        WyPort_Close(ring.handles[static_cast<std::size_t>(next)]);
+        if (!ring.callbackEnded[static_cast<std::size_t>(next)].load()) ring.earlyCloses.fetch_add(1);
+        ring.callbackEnded[static_cast<std::size_t>(m->index)] = true;
+        ring.returned.fetch_add(1);
+    }
+};
+
+}  // namespace
+
+TEST(CallbackThreadsTest, ReadCallbacksThatCloseEachOtherAllEndAndOnlyOneCloseReturnsEarly) {
+    for (int n : {2, 3}) {
+        SCOPED_TRACE(std::to_string(n) + " handles");
+        int code = RunInChild([n] {
+            std::vector<std::unique_ptr<wytest::PtyPair>> lines;
+            Ring ring;
+            ring.callbackEnded.reset(new std::atomic<bool>[static_cast<std::size_t>(n)]);
+            std::vector<RingMember> members;
+            for (int i = 0; i < n; ++i) {
+                lines.push_back(std::make_unique<wytest::PtyPair>());
+                ring.handles.push_back(OpenLine(*lines.back()));
+                if (!ring.handles.back()) return 1;
+                ring.callbackEnded[static_cast<std::size_t>(i)] = false;
+                members.push_back({&ring, i});
+            }
+            for (int i = 0; i < n; ++i)
+                WyPort_SetReadCallback(ring.handles[static_cast<std::size_t>(i)], &RingMember::OnRead,
+                                       &members[static_cast<std::size_t>(i)]);
+            for (auto& line : lines) line->Write("!");
+            if (!WaitUntil([&] { return ring.returned.load() == n; }, 5000)) return 2;
+            if (!WaitUntil([] { return RegisteredCount() == 0; }, 5000)) return 3;
+            // The header's one exception: the close that would have closed the ring.
+            return ring.earlyCloses.load() == 1 ? 0 : 10 + ring.earlyCloses.load();
+        });
+        EXPECT_EQ(code, 0) << "2: a callback never returned from its close; 99: the closes hung; "
+                              "1x: x closes returned while the callback of the handle they "
+                              "closed still ran";
     }
 }
