@@ -15,6 +15,16 @@
  * 384 dots wide, 80 mm paper 576) unless a comment says otherwise. A value that goes out
  * as one byte is sent as its low 8 bits, a 16-bit value as its low 16 bits.
  *
+ * Text conversion sets the C locale of the whole process. The first call that converts text
+ * between narrow and wide sets every category to the user's default, as
+ * setlocale(LC_ALL, "") does, and leaves it so; the SDK never sets it again, and its later
+ * conversions use whatever locale is in force. From then on the host program's own number
+ * formatting and parsing follow that locale: under a German environment printf("%.2f",
+ * 3.14) writes "3,14" and strtod("2.5") gives 2. The calls that convert: the port
+ * enumerations (WyPort_EnumCom and the others) when they list a port,
+ * WyPage_DrawTextA, and WyPort_DiscoverNetPrintersW. Wide text that goes to the printer
+ * (the ...W text functions) is converted without the locale.
+ *
  * A function whose name ends in _Alias is a second entry point of the function of the
  * same name without the suffix: it takes the same arguments, returns the same result and
  * does nothing else.
@@ -386,8 +396,9 @@ WY_API int WyPos_SetPrintHeatPara_Alias(void* handle, int heatDots, int heatOnTi
 /* Each sends its request, waits for the printer's reply on the calling thread and gives -1
  * for a null handle. They need a port that reads (serial, USB, TCP); on a file, parallel or
  * spooler port they fail. The queries of one handle run one at a time: a second waits
- * until the first has ended. A query first drops what the printer sent before it: no byte
- * that the read callback had before the query began is taken for its reply.
+ * until the first has ended. A query first drops the bytes the port holds, so that no byte
+ * that the read callback had before the query began is taken for its reply; bytes the
+ * printer sent before the query but that the port had not yet taken in can still be.
  * timeoutMs: pass a positive time-out (the window passes 3000). It is counted in whole
  * seconds, rounded up, so a query to a silent printer gives up a second or two after it.
  * A negative value is not refused but taken as the unsigned 32-bit number it stands for.
