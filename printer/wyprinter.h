@@ -134,12 +134,13 @@ WY_API void* WyPort_OpenBle(const char* address);
  * a close made from a callback of another handle waits for this handle's callbacks.
  * It returns while a callback of the handle may still run in two cases only:
  * - called from one of the handle's own callbacks, it does not wait for that callback;
- * - when a callback of the handle is at that moment itself inside a WyPort_Close that
- *   waits for the caller, directly or through further closes (two handles whose read
- *   callbacks close each other at the same moment, or a ring of them), it does not wait
- *   for that callback, which goes on once its own close has returned: its user data must
- *   stay until then. Of such a ring of closes, exactly one returns that way; the others
- *   wait as above. */
+ * - when a callback of the handle, or another close of the handle under way, is at that
+ *   moment itself waiting, directly or through further closes, for the callback that
+ *   makes this call (two handles whose read callbacks close each other at the same
+ *   moment, or a ring of them), it does not wait for them: that callback goes on once its
+ *   own close has returned, and that other close ends on its own thread, its closed
+ *   callback included. Their user data must stay until then. Of such a ring of closes,
+ *   exactly one returns that way; the others wait as above. */
 WY_API void WyPort_Close(void* handle);
 /* Ends a print job: on a spooler queue the document is finished and a new one started. */
 WY_API void WyPort_EndJob(void* handle);
