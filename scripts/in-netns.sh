@@ -13,10 +13,16 @@ required=
 if [ "${1:-}" = --required ]; then required=1; shift; fi
 if [ -z "$required" ] && [ "${WY_PRIVATE_NETNS:-}" = 1 ]; then exec "$@"; fi
 inner='ip link set lo up && ip route add 255.255.255.255/32 dev lo 2>/dev/null; export WY_PRIVATE_NETNS=1; exec "$@"'
+# An ordinary user is root only in a user namespace of its own, long enough to set up the
+# network; the command then runs in a nested one as the user it is, because programs that
+# see root act as root (cupsd hands its folders to user lp, which the namespace cannot
+# name). It keeps its capabilities there, so that tests can still make network
+# namespaces of their own.
+as_user=(unshare --map-user="$(id -u)" --map-group="$(id -g)" --keep-caps)
 if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
   exec unshare -n bash -c "$inner" bash "$@"
-elif unshare -rn true 2>/dev/null; then
-  exec unshare -rn bash -c "$inner" bash "$@"
+elif unshare -rn "${as_user[@]}" true 2>/dev/null; then
+  exec unshare -rn bash -c "$inner" bash "${as_user[@]}" "$@"
 fi
 if [ -n "$required" ]; then
   echo "in-netns: no private network namespace can be made here; $1 is not started, as it would run on this machine's own network" >&2
