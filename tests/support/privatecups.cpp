@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -150,11 +151,25 @@ const char* JobState(ipp_jstate_t state) {
 
 PrivateCups::PrivateCups(const std::string& extraConfig) {
     const std::string& t = dir.Path();
-    // The scheduler runs the backends as user lp: they must reach the spooled files.
+    // A scheduler started by root runs the backends as user lp: they must reach the
+    // spooled files. One started by an ordinary user can change to no other user, so it
+    // is told to stay the user and group it is, and administers itself as that group.
+    const bool root = ::getuid() == 0;
+    std::string identity = "SystemGroup root\n";
+    if (!root) {
+        struct passwd* user = ::getpwuid(::getuid());
+        struct group* group = ::getgrgid(::getgid());
+        if (!user || !group) {
+            error = "the running user or its group has no name";
+            return;
+        }
+        identity = std::string("User ") + user->pw_name + "\nGroup " + group->gr_name +
+                   "\nSystemGroup " + group->gr_name + "\n";
+    }
     ::chmod(t.c_str(), 0755);
     for (const char* sub : {"/etc", "/spool", "/spool/tmp", "/run", "/cache", "/log"})
         std::filesystem::create_directories(t + sub);
-    if (struct group* lp = ::getgrnam("lp")) {
+    if (struct group* lp = root ? ::getgrnam("lp") : nullptr) {
         if (::chown((t + "/spool").c_str(), static_cast<uid_t>(-1), lp->gr_gid) != 0) error = "chown failed";
     }
     ::chmod((t + "/spool").c_str(), 0710);
@@ -163,7 +178,7 @@ PrivateCups::PrivateCups(const std::string& extraConfig) {
               "ServerRoot " + t + "/etc\nRequestRoot " + t + "/spool\nTempDir " + t +
                   "/spool/tmp\nStateDir " + t + "/run\nCacheDir " + t + "/cache\nErrorLog " + t +
                   "/log/error_log\nAccessLog " + t + "/log/access_log\nPageLog " + t +
-                  "/log/page_log\nSystemGroup root\n");
+                  "/log/page_log\n" + identity);
     socketPath = t + "/run/cups.sock";
     WriteFile(t + "/etc/cupsd.conf",
               "Listen " + socketPath +
