@@ -196,6 +196,8 @@ TEST(SerialPortTest, OpensThatMustFailReturnFalseWithoutClosedCallback) {
     fits += tail;
     ASSERT_EQ(fits.size(), 199u);
     std::string tooLong = fits + "X";
+    // The table keeps pointers: every name they point into lives until its end.
+    const std::string device = line.DeviceName();
 
     struct Case {
         const char* what;
@@ -204,9 +206,9 @@ TEST(SerialPortTest, OpensThatMustFailReturnFalseWithoutClosedCallback) {
     };
     const Case cases[] = {
         {"null name", nullptr, 9600},
-        {"baud 0", line.DeviceName().c_str(), 0},
-        {"baud -1", line.DeviceName().c_str(), -1},
-        {"baud -15", line.DeviceName().c_str(), -15},
+        {"baud 0", device.c_str(), 0},
+        {"baud -1", device.c_str(), -1},
+        {"baud -15", device.c_str(), -15},
         {"name too long for the buffer", tooLong.c_str(), 9600},
         {"unknown port", "COM97", 9600},
         {"no such device", "\\\\.\\/dev/pts/999999", 9600},
@@ -219,6 +221,9 @@ TEST(SerialPortTest, OpensThatMustFailReturnFalseWithoutClosedCallback) {
         EXPECT_FALSE(port.Open(c.name, c.baud, 8, 0, 0, 0));
         EXPECT_FALSE(port.IsOpened());
         EXPECT_EQ(recorder.ClosedCalls(), 0);
+        // A port opened by mistake would hold the line, and the next case would fail for
+        // that instead of for what it names.
+        if (port.IsOpened()) port.Close();
     }
 
     WyComIO_win port;
