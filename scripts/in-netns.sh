@@ -23,6 +23,10 @@ if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
   exec unshare -n bash -c "$inner" bash "$@"
 elif unshare -rn "${as_user[@]}" true 2>/dev/null; then
   exec unshare -rn bash -c "$inner" bash "${as_user[@]}" "$@"
+elif unshare -rn true 2>/dev/null; then
+  # No nested namespace here: the command runs as the namespace's root, where everything
+  # but a scheduler the tests start works.
+  exec unshare -rn bash -c "$inner" bash "$@"
 fi
 if [ -n "$required" ]; then
   echo "in-netns: no private network namespace can be made here; $1 is not started, as it would run on this machine's own network" >&2
