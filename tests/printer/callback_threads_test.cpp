@@ -347,19 +347,21 @@ TEST(CallbackThreadsTest, ReadCallbacksThatCloseEachOtherAllEndAndOnlyOneCloseRe
             std::vector<std::unique_ptr<wytest::PtyPair>> lines;
             Ring ring;
             ring.callbackEnded.reset(new std::atomic<bool>[static_cast<std::size_t>(n)]);
-            std::vector<RingMember> members;
+            std::vector<std::unique_ptr<RingMember>> members;
             for (int i = 0; i < n; ++i) {
                 lines.push_back(std::make_unique<wytest::PtyPair>());
                 ring.handles.push_back(OpenLine(*lines.back()));
                 if (!ring.handles.back()) return 1;
                 ring.callbackEnded[static_cast<std::size_t>(i)] = false;
-                members.push_back({&ring, i});
+                members.push_back(std::make_unique<RingMember>(RingMember{&ring, i}));
             }
             for (int i = 0; i < n; ++i)
                 WyPort_SetReadCallback(ring.handles[static_cast<std::size_t>(i)], &RingMember::OnRead,
-                                       &members[static_cast<std::size_t>(i)]);
+                                       members[static_cast<std::size_t>(i)].get());
             for (auto& line : lines) line->Write("!");
             if (!WaitUntil([&] { return ring.returned.load() == n; }, 5000)) return 2;
+            // Every close of the ring has returned: the header lets the user data go now.
+            members.clear();
             if (!WaitUntil([] { return RegisteredCount() == 0; }, 5000)) return 3;
             // The header's one exception: the close that would have closed the ring.
             return ring.earlyCloses.load() == 1 ? 0 : 10 + ring.earlyCloses.load();
