@@ -269,11 +269,14 @@ namespace {
 struct Closer {
     void* other = nullptr;
     SlowCallback* otherData = nullptr;
+    // Set once the test has done with the other handle's data: the bytes that start this
+    // callback pass through the kernel, where the thread sanitizer does not see them.
+    std::atomic<bool> armed{false};
     std::atomic<bool> done{false};
     std::atomic<bool> otherHadReturned{false};
     static void OnRead(const char*, int, void* user) {
         auto* c = static_cast<Closer*>(user);
-        if (c->done.load() || !c->other) return;
+        if (!c->armed.load() || c->done.load() || !c->other) return;
         WyPort_Close(c->other);
         c->otherHadReturned = c->otherData->returned.load();
         delete c->otherData;
@@ -299,6 +302,7 @@ TEST(CallbackThreadsTest, CloseFromAnotherHandlesReadCallbackReturnsOnceItsReadC
         WyPort_SetReadCallback(x, &Closer::OnRead, &closer);
         lineY.Write("y");
         if (!WaitUntil([&] { return slow->entered.load(); }, 5000)) return 2;
+        closer.armed = true;
         lineX.Write("x");
         if (!WaitUntil([&] { return closer.done.load(); }, 5000)) return 3;
         WyPort_Close(x);
