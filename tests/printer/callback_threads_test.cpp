@@ -25,6 +25,11 @@ namespace {
 
 int RegisteredCount() { return WyHandleRegistry::Instance().RegisteredCount(); }
 
+// A handle on the serial line whose other end is the test's pseudo-terminal master.
+void* OpenLine(const wytest::PtyPair& line) {
+    return WyPort_OpenCom(line.DeviceName().c_str(), 9600, 8, 0, 0, 0);
+}
+
 // Whether the SDK still serves calls on other handles: a file handle opens, writes and
 // closes.
 bool SdkStillWorks() {
@@ -90,7 +95,7 @@ TEST(CallbackThreadsTest, CloseInTheClosedCallbackAfterASerialLineHungUp) {
     int code = CloseFromTheClosedCallbackAfterAHangUp([](CallbackRun& run) {
         // The child's own line: a master left open in the parent would keep it up.
         auto line = std::make_shared<wytest::PtyPair>();
-        run.handle = WyPort_OpenCom(line->DeviceName().c_str(), 9600, 8, 0, 0, 0);
+        run.handle = OpenLine(*line);
         return std::function<void()>([line] { line->CloseMaster(); });
     });
     EXPECT_EQ(code, 0) << "99: the close or a later call hung";
@@ -229,14 +234,6 @@ TEST(CallbackThreadsTest, CloseReturnsOnlyOnceTheCallbackThatRunsHasReturned) {
 // header allows, so a callback that still runs then writes freed memory (which the
 // AddressSanitizer build reports) and leaves its flag unset.
 
-namespace {
-
-void* OpenLine(const wytest::PtyPair& line) {
-    return WyPort_OpenCom(line.DeviceName().c_str(), 9600, 8, 0, 0, 0);
-}
-
-}  // namespace
-
 TEST(CallbackThreadsTest, SecondCloseFromAnotherThreadReturnsOnceTheClosedCallbackHasEnded) {
     // A port without threads of its own and one with a reader and a closing thread.
     for (bool serial : {false, true}) {
@@ -276,11 +273,10 @@ struct Closer {
     std::atomic<bool> otherHadReturned{false};
     static void OnRead(const char*, int, void* user) {
         auto* c = static_cast<Closer*>(user);
-        if (!c->armed.load() || c->done.load() || !c->other) return;
+        if (!c->armed.load() || c->done.load()) return;
         WyPort_Close(c->other);
         c->otherHadReturned = c->otherData->returned.load();
         delete c->otherData;
-        c->other = nullptr;
         c->done = true;
     }
 };
