@@ -1,14 +1,12 @@
 #include "privatecups.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <cups/cups.h>
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,7 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-extern char** environ;
+#include "wyprogram.h"
 
 namespace wytest {
 
@@ -107,23 +105,6 @@ void ForgetCupsServer() {
     cupsSetServer(nullptr);
 }
 
-int Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // The tools' own reports would only clutter the test output.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child;
-    int spawned = ::posix_spawnp(&child, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return -1;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool Accepts(const std::string& socketPath) {
     int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return false;
@@ -186,22 +167,10 @@ PrivateCups::PrivateCups(const std::string& extraConfig) {
                   "<Location />\nOrder allow,deny\nAllow from @LOCAL\n</Location>\n"
                   "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n");
 
-    std::string conf = t + "/etc/cupsd.conf";
-    std::string files = t + "/etc/cups-files.conf";
-    char* argv[] = {const_cast<char*>("cupsd"), const_cast<char*>("-f"), const_cast<char*>("-c"),
-                    const_cast<char*>(conf.c_str()), const_cast<char*>("-s"),
-                    const_cast<char*>(files.c_str()), nullptr};
-    const char* paths[] = {"/usr/sbin/cupsd", "/sbin/cupsd"};
-    for (const char* path : paths) {
-        if (::access(path, X_OK) == 0 &&
-            ::posix_spawn(&pid, path, nullptr, nullptr, argv, environ) == 0)
-            break;
-        pid = -1;
-    }
-    if (pid <= 0) {
-        error = "cannot start cupsd";
-        return;
-    }
+    pid = StartProgram(SystemProgramFolders(),
+                       {"cupsd", "-f", "-c", t + "/etc/cupsd.conf", "-s", t + "/etc/cups-files.conf"},
+                       false, error);
+    if (pid <= 0) return;
     UseCupsServer(socketPath);
 
     // Ready once its socket takes connections.
@@ -227,8 +196,18 @@ void PrivateCups::Stop() {
 }
 
 bool PrivateCups::AddRawQueue(const std::string& name, int port) {
-    if (Run({"lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port)}) == 0) return true;
-    error = "lpadmin failed: " + ReadFile(dir.Path() + "/log/error_log");
+    std::string failure;
+    // The tool's own report on standard output would only clutter the test output.
+    int status = RunProgram(SystemProgramFolders(),
+                            {"lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port)},
+                            true, failure);
+    if (status == 0) return true;
+    // A tool that never ran has nothing to do with what the scheduler logged.
+    if (status < 0)
+        error = failure;
+    else
+        error = "lpadmin failed with exit status " + std::to_string(status) + ": " +
+                ReadFile(dir.Path() + "/log/error_log");
     return false;
 }
 

@@ -59,7 +59,8 @@ public:
     // Stops the server as an administrator would, in the middle of whatever it does.
     void Stop();
     const std::string& Error() const { return error; }
-    // A raw queue whose jobs go to 127.0.0.1:port; false when lpadmin fails.
+    // A raw queue whose jobs go to 127.0.0.1:port; false, with Error() saying why, when
+    // lpadmin cannot be started or fails.
     bool AddRawQueue(const std::string& name, int port);
     std::vector<CupsJob> Jobs(const std::string& queue);
     // Waits until no job of the queue is pending or processing.
