@@ -6,8 +6,6 @@
 #include <cwchar>
 #include <mutex>
 
-#include "wythreadwaits.h"
-
 namespace {
 
 std::int64_t CLibrarySeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -62,28 +60,24 @@ bool WyIO::IsWritable() { return IsOpened(); }
 void WyIO::Close() {}
 
 void WyIO::CloseAndNotify() {
-    int previous = closeGuard.fetch_add(1, std::memory_order_seq_cst);
-    if (previous == 0) {
-        closingThread.store(WyThreadNumber());
-        if (IsOpened()) {
-            Close();
-            void* user = nullptr;
-            if (WyClosedCallback cb = closedCallback.Load(&user)) cb(user);
-        }
-        closingThread.store(0);
-        closeGuard.fetch_sub(1, std::memory_order_seq_cst);
+    if (!closing.TryBegin()) {
+        // Another close is under way. Its closed callback may still be running, and the
+        // caller may free that callback's user data as soon as this returns.
+        WyAwait(closing);
         return;
     }
-    closeGuard.fetch_sub(1, std::memory_order_seq_cst);
-    // Another close is under way. Its closed callback may still be running, and the
-    // caller may free that callback's user data as soon as this returns, so this waits
-    // for it to end; but not inside that close itself (a close from its closed callback),
-    // and not on this port's own reader or closing thread, for which that close may be
-    // waiting. Only the close under way holds the guard for longer than a moment.
-    if (closingThread.load() == WyThreadNumber() || WyPortServedByThisThread() == this) return;
-    WyWaitForThread([this] { return closingThread.load(); },
-                    [this] { return closeGuard.load() != 0; });
+    struct EndOfClose {
+        WyActivity& closing;
+        ~EndOfClose() { closing.End(); }
+    } end{closing};
+    if (IsOpened()) {
+        Close();
+        void* user = nullptr;
+        if (WyClosedCallback cb = closedCallback.Load(&user)) cb(user);
+    }
 }
+
+bool WyIO::HoldUntilThreadsEnd(WyRelease) { return false; }
 
 void WyIO::SleepMs(int) {}
 void WyIO::ClearReceiveBuffer() {}

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "wyiotypes.h"
+#include "wythreadwaits.h"
 
 // Called after every write that moved at least one byte, on the writing thread. Callers of
 // the SDK cannot set one, so it is not part of the public types.
@@ -91,10 +92,14 @@ public:
     virtual bool IsWritable();
     virtual void Close();
     // Closes an open port and calls the closed callback, once per close. A call that meets
-    // a close under way on another thread returns once that close has ended, its callback
-    // included; one made inside that close (from its closed callback), or on this port's
-    // own reader or closing thread, returns at once.
+    // a close under way returns once that close has ended, its callback included, unless
+    // the rule of wythreadwaits.h refuses the wait: made inside that close (from its closed
+    // callback), or where that close waits, directly or through others, for the caller.
     virtual void CloseAndNotify();
+    // The destruction of a port whose threads still live (a callback that closed its own
+    // handle goes on after the close) is left to the last of them: they run release once
+    // they have ended, and this returns true. False, keeping nothing, when none lives.
+    virtual bool HoldUntilThreadsEnd(WyRelease release);
     virtual void SleepMs(int ms);
     virtual void ClearReceiveBuffer();
     virtual int Flush();
@@ -131,9 +136,8 @@ protected:
     WyCallbackPair<WyReadCallback> readCallback;
     WyCallbackPair<WyWriteCallback> writeCallback;
     WyCallbackPair<WyClosedCallback> closedCallback;
-    std::atomic<std::int32_t> closeGuard{0};
-    // The number of the thread that is closing and notifying, 0 when none is.
-    std::atomic<std::uint64_t> closingThread{0};
+    // The close under way: one at a time, and what a second close waits for.
+    WyActivity closing;
 
 private:
     friend class WyQueryScope;

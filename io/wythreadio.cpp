@@ -7,20 +7,14 @@
 #include <cstring>
 #include <new>
 #include <thread>
-#include <vector>
 
 #include "wythreadwaits.h"
 
 namespace {
 
 // Whether the calling thread is the reader (or else the closing thread) of the port it
-// serves, and the tasks that wait until it has left that port.
-struct PortThread {
-    bool reader = false;
-    std::vector<std::function<void()>> afterwards;
-};
-
-thread_local PortThread portThread;
+// serves.
+thread_local bool onReader = false;
 
 }  // namespace
 
@@ -105,7 +99,7 @@ bool WyThreadIO::IsCloserRunning() const {
 
 bool WyThreadIO::OnOwnThread() const { return WyPortServedByThisThread() == this; }
 
-bool WyThreadIO::OnOwnReader() const { return OnOwnThread() && portThread.reader; }
+bool WyThreadIO::OnOwnReader() const { return OnOwnThread() && onReader; }
 
 void WyThreadIO::StopReader() {
     stopFlag.store(1);
@@ -114,40 +108,22 @@ void WyThreadIO::StopReader() {
 
 void WyThreadIO::AwaitReaderLeft() {
     // Whatever the callback still calls on this port fails at once now, so only the
-    // callback's own work is waited for, as the destruction would wait for it anyway.
-    if (OnOwnThread()) return;
-    WyWaitForThread([this] { return readerThread.load(); }, [this] { return IsReaderRunning(); });
+    // callback's own work is waited for.
+    WyAwait(lives.reader);
 }
 
 void WyThreadIO::CloseAndNotify() {
     WyIO::CloseAndNotify();
-    if (OnOwnThread()) return;
-    WyWaitForThread([this] { return closerThread.load(); }, [this] { return IsCloserRunning(); });
+    WyAwait(lives.closer);
+    WyAwait(lives.reader);
 }
+
+bool WyThreadIO::HoldUntilThreadsEnd(WyRelease release) { return lives.Hold(release); }
 
 void WyThreadIO::StopThreads() {
     stopFlag.store(1);
     while (IsReaderRunning()) PollSleep();
     while (IsCloserRunning()) PollSleep();
-}
-
-void WyThreadIO::RunOffPortThreads(std::function<void()> task) {
-    if (!WyPortServedByThisThread()) {
-        task();
-        return;
-    }
-    try {
-        portThread.afterwards.push_back(std::move(task));
-    } catch (const std::bad_alloc&) {
-        // Without room to keep it the task is dropped: run here, it could wait for ever.
-    }
-}
-
-void WyThreadIO::LeavePortThread() {
-    WyServePortOnThisThread(nullptr);
-    std::vector<std::function<void()>> tasks;
-    tasks.swap(portThread.afterwards);
-    for (std::function<void()>& task : tasks) task();
 }
 
 void WyThreadIO::StartReadThread() {
@@ -162,8 +138,9 @@ void WyThreadIO::StartReadThread() {
         // Once the reader has counted itself out, this object may be gone: what runs
         // after it touches nothing of it.
         std::thread([this] {
-            readThreadFunc();
-            LeavePortThread();
+            WyRelease release = readThreadFunc();
+            WyServePortOnThisThread(nullptr);
+            release();
         }).detach();
     } catch (...) {
         // The reader that never ran counts as entered and gone, so that Close and the
@@ -190,10 +167,10 @@ unsigned WyThreadIO::SetReadChunkSize(unsigned n) {
     return size;
 }
 
-void WyThreadIO::readThreadFunc() {
+WyRelease WyThreadIO::readThreadFunc() {
     WyServePortOnThisThread(this);
-    portThread.reader = true;
-    readerThread.store(WyThreadNumber());
+    onReader = true;
+    lives.Begin(lives.reader);
     readerEntered.fetch_add(1);
     char chunk[1024];
     if (IsOpened()) {
@@ -229,8 +206,10 @@ void WyThreadIO::readThreadFunc() {
             if (!IsOpened()) break;
         }
     }
+    WyRelease release = lives.End(lives.reader);
     // Nothing of this object may be touched after this: the destructor may be waiting.
     readerExited.fetch_add(1);
+    return release;
 }
 
 void WyThreadIO::StoreInRing(const char* chunk, int n, std::uint32_t clearsWhenTaken) {
@@ -267,8 +246,9 @@ void WyThreadIO::StartCloseThread() {
     std::fflush(stdout);
     try {
         std::thread([this] {
-            closeThreadFunc();
-            LeavePortThread();
+            WyRelease release = closeThreadFunc();
+            WyServePortOnThisThread(nullptr);
+            release();
         }).detach();
     } catch (...) {
         // An exception leaving the reader thread would end the process. Without a closing
@@ -280,15 +260,17 @@ void WyThreadIO::StartCloseThread() {
     while (closerEntered.load() != started) PollSleep();
 }
 
-void WyThreadIO::closeThreadFunc() {
+WyRelease WyThreadIO::closeThreadFunc() {
     WyServePortOnThisThread(this);
-    portThread.reader = false;
-    closerThread.store(WyThreadNumber());
+    onReader = false;
+    lives.Begin(lives.closer);
     int entered = closerEntered.fetch_add(1) + 1;
     std::printf("closeThreadFunc  %p entered:%d\n", static_cast<void*>(this), entered);
     std::fflush(stdout);
     CloseAndNotify();
+    WyRelease release = lives.End(lives.closer);
     closerExited.fetch_add(1);
+    return release;
 }
 
 int WyThreadIO::Read(char* buffer, int length, int timeoutMs) {

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "wyio.h"
 
@@ -51,21 +50,15 @@ public:
     // transport and not yet stored included: a query empties the ring first, and bytes that
     // came before its request are never its reply. Bytes the reader takes afterwards stay.
     void ClearReceiveBuffer() override;
-    // As the port interface's, and then, when the closing thread was at work, waits until
-    // it has finished: its closed callback may still be running, and that callback's user
-    // data may go as soon as the close returns. On this port's own reader or closing
-    // thread it does not wait, nor where the closing thread waits for the caller (see
-    // wythreadwaits.h).
+    // As the port interface's, and then waits until the closing thread and the reader have
+    // ended: a closed callback on the closing thread, or a read callback that closed the
+    // port itself and goes on, may still be running, and their user data may go as soon as
+    // the close returns. The waits follow the rule of wythreadwaits.h.
     void CloseAndNotify() override;
+    bool HoldUntilThreadsEnd(WyRelease release) override;
 
     bool IsReaderRunning() const;
     bool IsCloserRunning() const;
-
-    // Runs task now, or, on the reader or closing thread of any port, once that thread
-    // has left its port. A port thread never waits for a port's threads to end, only for
-    // another port's callbacks (they may be waiting for it); whatever would, such as
-    // destroying a port, goes there.
-    static void RunOffPortThreads(std::function<void()> task);
 
 protected:
     // Sets the stop flag and waits until the reader and the closing thread have ended.
@@ -79,9 +72,9 @@ protected:
     void StopReader();
     // Waits until the reader has left, once the transport is released (the end of the
     // transports' Close): a reader that StopReader left in its read callback finishes it
-    // there, and the callback's user data may go as soon as the close returns. On this
-    // port's own threads it does not wait (that thread's callback may be what closes), nor
-    // where the reader's callback waits, itself or through other closes, for the caller.
+    // there, and the callback's user data may go as soon as the close returns. On the
+    // reader itself (its callback may be what closes), or where the reader waits, itself or
+    // through other closes, for the caller, it does not wait (see wythreadwaits.h).
     void AwaitReaderLeft();
     const char* CancelFlag() const { return reinterpret_cast<const char*>(&stopFlag); }
     void SetChunkSizeDirect(int n) { readChunkSize.store(n, std::memory_order_relaxed); }
@@ -95,10 +88,8 @@ protected:
     std::atomic<std::int32_t> closerStarts{0};
     std::atomic<std::int32_t> closerEntered{0};
     std::atomic<std::int32_t> closerExited{0};
-    // The thread numbers of the latest reader and closing thread, for the waits of a close
-    // (see wythreadwaits.h).
-    std::atomic<std::uint64_t> readerThread{0};
-    std::atomic<std::uint64_t> closerThread{0};
+    // What a close waits for, and what holds the port's destruction while they live.
+    WyThreadLives lives;
     std::atomic<bool> readerInCallback{false};
     // Raised by each ClearReceiveBuffer; a chunk the reader took before a raise is dropped.
     std::atomic<std::uint32_t> ringClears{0};
@@ -106,14 +97,13 @@ protected:
     std::atomic<bool> readerStoring{false};
 
 private:
-    void readThreadFunc();
+    WyRelease readThreadFunc();
     void StartCloseThread();
-    void closeThreadFunc();
+    WyRelease closeThreadFunc();
     void PollSleep();
     void StoreInRing(const char* chunk, int n, std::uint32_t clearsWhenTaken);
     bool OnOwnThread() const;
     bool OnOwnReader() const;
-    static void LeavePortThread();
 };
 
 static_assert(sizeof(std::atomic<char>) == 1, "the stop flag doubles as a one-byte cancel flag");

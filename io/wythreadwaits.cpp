@@ -1,6 +1,6 @@
 #include "wythreadwaits.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -9,37 +9,6 @@ std::atomic<std::uint64_t> lastThreadNumber{0};
 
 thread_local std::uint64_t threadNumber = 0;
 thread_local const WyIO* servedPort = nullptr;
-
-// One per waiting thread, in a list of all of them. A thread waits for one thread at a
-// time, and its entry leaves the list before its wait returns, so the entries, which
-// belong to their threads, need no allocation. The list is only touched for a moment at
-// the start and end of a wait (never while a callback runs), under its own lock.
-struct Wait {
-    std::uint64_t thread = 0;
-    std::uint64_t awaited = 0;
-    Wait* next = nullptr;
-    bool listed = false;
-};
-
-thread_local Wait ownWait;
-std::mutex waitsMutex;
-Wait* waits = nullptr;
-
-void UnlistLocked(Wait* wait) {
-    for (Wait** link = &waits; *link; link = &(*link)->next) {
-        if (*link == wait) {
-            *link = wait->next;
-            break;
-        }
-    }
-    wait->listed = false;
-}
-
-std::uint64_t AwaitedByLocked(std::uint64_t thread) {
-    for (const Wait* w = waits; w; w = w->next)
-        if (w->thread == thread) return w->awaited;
-    return 0;
-}
 
 }  // namespace
 
@@ -52,27 +21,108 @@ const WyIO* WyPortServedByThisThread() { return servedPort; }
 
 void WyServePortOnThisThread(const WyIO* port) { servedPort = port; }
 
-namespace wythreadwaits {
+// The record: one entry per wait in progress, each the waiting thread's own. An entry is
+// listed only while its thread is inside WyAwait, which returns only once the entry is
+// out, so the record never points at a thread that has ended.
+class WyWaitRecord {
+public:
+    struct Wait {
+        std::uint64_t thread;
+        const WyActivity* activity;
+        Wait* next;
+        bool listed;
+    };
 
-bool Await(std::uint64_t awaited) {
+    static std::mutex mutex;
+    static std::condition_variable changed;
+    static Wait* waits;
+
+    static const Wait* WaitOf(std::uint64_t thread) {
+        for (const Wait* w = waits; w; w = w->next)
+            if (w->thread == thread) return w;
+        return nullptr;
+    }
+
+    // Whether the thread running activity is self, or waits, through the listed waits, for
+    // an activity that self runs. Each thread has at most one wait listed.
+    static bool LeadsTo(const WyActivity& activity, std::uint64_t self) {
+        for (std::uint64_t t = activity.runner.load(); t != 0;) {
+            if (t == self) return true;
+            const Wait* w = WaitOf(t);
+            if (!w) return false;
+            t = w->activity->runner.load();
+        }
+        return false;
+    }
+
+    // Ends activity's run: its waits leave the record and their threads wake.
+    static void EndLocked(WyActivity& activity) {
+        activity.runner.store(0);
+        bool woke = false;
+        for (Wait** link = &waits; *link;) {
+            Wait* w = *link;
+            if (w->activity == &activity) {
+                *link = w->next;
+                w->listed = false;
+                woke = true;
+            } else {
+                link = &w->next;
+            }
+        }
+        if (woke) changed.notify_all();
+    }
+};
+
+std::mutex WyWaitRecord::mutex;
+std::condition_variable WyWaitRecord::changed;
+WyWaitRecord::Wait* WyWaitRecord::waits = nullptr;
+
+bool WyActivity::TryBegin() {
     const std::uint64_t self = WyThreadNumber();
-    std::lock_guard<std::mutex> lock(waitsMutex);
-    if (ownWait.listed) UnlistLocked(&ownWait);
-    // Every wait is listed only after this check, so the list never holds a ring and the
-    // walk ends.
-    for (std::uint64_t t = awaited; t != 0; t = AwaitedByLocked(t))
-        if (t == self) return false;
-    ownWait.thread = self;
-    ownWait.awaited = awaited;
-    ownWait.next = waits;
-    ownWait.listed = true;
-    waits = &ownWait;
+    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
+    if (runner.load() != 0) return false;
+    runner.store(self);
     return true;
 }
 
-void Done() {
-    std::lock_guard<std::mutex> lock(waitsMutex);
-    if (ownWait.listed) UnlistLocked(&ownWait);
+void WyActivity::End() {
+    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
+    WyWaitRecord::EndLocked(*this);
 }
 
-}  // namespace wythreadwaits
+bool WyAwait(const WyActivity& activity) {
+    const std::uint64_t self = WyThreadNumber();
+    std::unique_lock<std::mutex> lock(WyWaitRecord::mutex);
+    if (activity.runner.load() == 0) return true;
+    if (WyWaitRecord::LeadsTo(activity, self)) return false;
+    static thread_local WyWaitRecord::Wait own;
+    own = WyWaitRecord::Wait{self, &activity, WyWaitRecord::waits, true};
+    WyWaitRecord::waits = &own;
+    WyWaitRecord::changed.wait(lock, [&] { return !own.listed; });
+    return true;
+}
+
+void WyThreadLives::Begin(WyActivity& life) {
+    const std::uint64_t self = WyThreadNumber();
+    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
+    life.runner.store(self);
+    ++living;
+}
+
+WyRelease WyThreadLives::End(WyActivity& life) {
+    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
+    WyWaitRecord::EndLocked(life);
+    WyRelease release;
+    if (--living == 0) {
+        release = held;
+        held = WyRelease{};
+    }
+    return release;
+}
+
+bool WyThreadLives::Hold(WyRelease release) {
+    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
+    if (living == 0) return false;
+    held = release;
+    return true;
+}

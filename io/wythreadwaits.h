@@ -1,14 +1,27 @@
-// Which port a thread of the port layer serves, and the waits of one thread for another
-// that a close makes: for the callbacks of the port it closes, and for a close of that
-// port already under way on another thread. Such waits can meet in a ring (two ports whose
-// read callbacks close each other at the same moment); the wait that would close the ring
-// is never begun, so in every ring one thread goes on and the others' waits end after it.
+// The waits of the port layer's threads for one another, and their one rule.
+//
+// A thread waits for another only for an activity of a port: a close of it under way (its
+// closed callback included), or the life of its reader or closing thread (whose callbacks
+// run as long as the caller's code likes, and may close any handle). Every such wait goes
+// through WyAwait, and the record of waits holds exactly the waits in progress: a wait is
+// listed when it begins, and the thread that ends the activity takes every wait for it out
+// of the record, under the record's lock, as it ends, and wakes the waiters.
+//
+// The rule: a wait for an activity that the calling thread runs itself, or that a thread
+// runs which waits, directly or through other waits, for an activity the calling thread
+// runs, is never begun. As each wait is checked against the record before it is listed,
+// the record never holds a ring: of waits that would form one, exactly one (the one that
+// would close it) is refused, and the others end after it.
+//
+// A port is destroyed only once its threads have ended (WyThreadLives holds the last
+// reference until then), so a destruction never waits for a callback. The other waits of
+// the port layer (a reader leaving its transport after a stop, a thread being entered) are
+// for a few instructions of a thread that waits for nobody, and poll.
 #ifndef WY_THREADWAITS_H
 #define WY_THREADWAITS_H
 
-#include <chrono>
+#include <atomic>
 #include <cstdint>
-#include <thread>
 
 class WyIO;
 
@@ -20,30 +33,60 @@ std::uint64_t WyThreadNumber();
 const WyIO* WyPortServedByThisThread();
 void WyServePortOnThisThread(const WyIO* port);
 
-namespace wythreadwaits {
-// Records that the calling thread waits for thread `awaited`, in place of what it waited
-// for before. False, with nothing recorded, when `awaited` waits, itself or through
-// others, for the calling thread.
-bool Await(std::uint64_t awaited);
-// The calling thread waits for nobody any more.
-void Done();
-}  // namespace wythreadwaits
+// Something one thread runs at a time that others may wait for. Its object outlives every
+// run (a port keeps its activities, and is destroyed only once they have ended).
+class WyActivity {
+public:
+    WyActivity() = default;
+    WyActivity(const WyActivity&) = delete;
+    WyActivity& operator=(const WyActivity&) = delete;
 
-// Polls every millisecond while busy() holds, as a wait for the thread numbered awaited()
-// (read again at each poll; 0 while it is not known yet). Returns at once, busy or not,
-// when that thread waits for the calling one, directly or through others.
-template <typename Awaited, typename Busy>
-void WyWaitForThread(Awaited awaited, Busy busy) {
-    std::uint64_t recorded = 0;
-    while (busy()) {
-        const std::uint64_t thread = awaited();
-        if (thread != recorded) {
-            if (!wythreadwaits::Await(thread)) return;
-            recorded = thread;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Begins a run on the calling thread; false, changing nothing, while a run is under way.
+    bool TryBegin();
+    // Ends the run: every wait for it ends now.
+    void End();
+    bool Running() const { return runner.load() != 0; }
+
+private:
+    friend class WyWaitRecord;
+    friend class WyThreadLives;
+    friend bool WyAwait(const WyActivity& activity);
+    std::atomic<std::uint64_t> runner{0};  // written under the record's lock
+};
+
+// Waits until the run of activity under way, if any, has ended. False at once, having
+// waited for nothing, under the rule above.
+bool WyAwait(const WyActivity& activity);
+
+// What a destruction leaves with a port's threads: release(arg), run once.
+struct WyRelease {
+    void (*release)(void*) = nullptr;
+    void* arg = nullptr;
+    void operator()() const {
+        if (release) release(arg);
     }
-    if (recorded != 0) wythreadwaits::Done();
-}
+};
+
+// The lives of a port's reader and closing thread. A new thread is begun only while another
+// one lives (the reader starts the closing thread and waits until it has begun) or by an
+// open, so once neither lives none will until the port is opened again.
+class WyThreadLives {
+public:
+    WyActivity reader;
+    WyActivity closer;
+
+    // On the thread whose life it is.
+    void Begin(WyActivity& life);
+    // Ends that life, and hands back what Hold left when it was the last one: the caller
+    // runs it once it has done with the port, which may be destroyed by it.
+    WyRelease End(WyActivity& life);
+    // While a thread lives, keeps release for the end of the last one and returns true;
+    // otherwise false, keeping nothing.
+    bool Hold(WyRelease release);
+
+private:
+    int living = 0;  // under the record's lock
+    WyRelease held;
+};
 
 #endif

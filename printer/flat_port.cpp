@@ -12,7 +12,7 @@ WY_API void* WyPort_OpenFile(const char* path) {
 
 WY_API void WyPort_Close(void* handle) {
     WyHandleRegistry& registry = WyHandleRegistry::Instance();
-    WyPrinterHandle* h = handle ? registry.Acquire(handle) : nullptr;
+    WyPrinterHandle* h = handle ? registry.AcquireForClose(handle) : nullptr;
     if (!h) return;
     // No lock is held here: the closed callback may close this handle again, and that
     // nested close finds the close in progress and only drops its references.

@@ -75,6 +75,14 @@ void* WyHandleRegistry::Add(WyPrinterHandle* h) {
 WyPrinterHandle* WyHandleRegistry::Acquire(void* handle) {
     std::lock_guard<std::mutex> lock(mutex);
     int slot = Find(handle);
+    if (slot < 0 || !slots[slot].registrationHeld) return nullptr;
+    ++slots[slot].refCount;
+    return slots[slot].handle;
+}
+
+WyPrinterHandle* WyHandleRegistry::AcquireForClose(void* handle) {
+    std::lock_guard<std::mutex> lock(mutex);
+    int slot = Find(handle);
     if (slot < 0) return nullptr;
     ++slots[slot].refCount;
     return slots[slot].handle;
@@ -90,17 +98,27 @@ WyPrinterHandle* WyHandleRegistry::DropLocked(int slot, int references) {
     Slot& s = slots[slot];
     for (int i = 0; i < references && s.refCount != 0; ++i) --s.refCount;
     if (s.refCount != 0) return nullptr;
+    // The destruction waits for the port's threads, which may be running a callback that
+    // waits for this very thread: while they live the last of them takes the reference and
+    // releases it once it has ended, so no destruction ever waits for a callback.
+    if (s.handle->currentPort &&
+        s.handle->currentPort->HoldUntilThreadsEnd(
+            WyRelease{&WyHandleRegistry::ReleaseHeld, reinterpret_cast<void*>(s.value)})) {
+        s.refCount = 1;
+        return nullptr;
+    }
     WyPrinterHandle* h = s.handle;
     s = Slot{nullptr, 0, false, 0};
     return h;
 }
 
-// Destruction waits for the port's reader and closing threads, so it runs without the
-// lock (they may be calling flat functions), and never on one of those threads (it
-// would wait for itself): there it runs once the thread has left its port.
+void WyHandleRegistry::ReleaseHeld(void* handle) { Instance().Release(handle); }
+
+// Destruction runs without the lock: the port's destructors may still wait a moment for
+// its threads to count themselves out.
 bool WyHandleRegistry::Destroy(WyPrinterHandle* h) {
     if (!h) return false;
-    WyThreadIO::RunOffPortThreads([h] { WyPrinterHandle::Destroy(h); });
+    WyPrinterHandle::Destroy(h);
     return true;
 }
 

@@ -91,8 +91,13 @@ public:
 
     // Registers h with one reference and returns its handle value; null when full.
     void* Add(WyPrinterHandle* h);
-    // Takes a reference on a registered handle; null for any other value.
+    // Takes a reference on a registered handle that no close has released; null for any
+    // other value.
     WyPrinterHandle* Acquire(void* handle);
+    // Takes a reference for a close: also on a handle that a close has released already,
+    // as long as the record is still there (a callback that closed it may still be running,
+    // and this close waits for it).
+    WyPrinterHandle* AcquireForClose(void* handle);
     // Drops a reference; true when it was the last (the handle is then destroyed).
     bool Release(void* handle);
     // The close's pair of releases in one step: the caller's reference, and the
@@ -106,10 +111,12 @@ public:
 
 private:
     int Find(void* handle) const;
-    // Drops up to references counts of the slot; when the count reaches 0 the slot is
-    // cleared and the handle returned for destruction, else null.
+    // Drops up to references counts of the slot; when the count reaches 0 and the port's
+    // threads have ended, the slot is cleared and the handle returned for destruction, else
+    // null. While they live, the last of them holds the last reference.
     WyPrinterHandle* DropLocked(int slot, int references);
-    bool Destroy(WyPrinterHandle* h);
+    static bool Destroy(WyPrinterHandle* h);
+    static void ReleaseHeld(void* handle);
 
     // A free slot has no handle.
     struct Slot {

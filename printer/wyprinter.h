@@ -130,8 +130,10 @@ WY_API void* WyPort_OpenBle(const char* address);
 /* Closes the port (calling the closed callback when one is set) and releases the handle.
  * Once it returns, neither callback of the handle is running or runs again, so their user
  * data may go. That holds whichever thread calls it: a close that meets another close of
- * the handle under way returns once that one has ended, its closed callback included, and
- * a close made from a callback of another handle waits for this handle's callbacks.
+ * the handle under way returns once that one has ended, its closed callback included; one
+ * that comes while a callback which closed the handle itself goes on returns once that
+ * callback has (other calls on the handle meanwhile fail as on a closed handle); and a
+ * close made from a callback of another handle waits for this handle's callbacks.
  * It returns while a callback of the handle may still run in two cases only:
  * - called from one of the handle's own callbacks, it does not wait for that callback;
  * - when a callback of the handle, or another close of the handle under way, is at that
