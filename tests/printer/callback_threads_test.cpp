@@ -3,10 +3,15 @@
 // child process with a time limit, so that a hang fails the case instead of stopping the run.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -371,3 +376,361 @@ TEST(CallbackThreadsTest, ReadCallbacksThatCloseEachOtherAllEndAndOnlyOneCloseRe
                               "closed still ran";
     }
 }
+
+// Closes that cross on several threads, each case repeated with small random pauses. In
+// each run the caller frees a handle's user data the moment a close of it returns having
+// waited (as the header allows), so a callback that still runs or starts then is caught:
+// by the counts here, and by the AddressSanitizer build as a use after free. A close
+// "returns early" when a callback of its handle, other than the one that makes the call,
+// is still running as it returns; the header allows it only in a ring of closes that wait
+// for each other, once per ring.
+
+namespace {
+
+class Crossing {
+public:
+    // A handle's user data; the callbacks write it while they run.
+    struct Data {
+        int touches = 0;
+    };
+
+    explicit Crossing(std::uint32_t seed) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> micros(0, 3000);
+        for (int& p : pauses) p = micros(rng);
+    }
+
+    // A handle of this run, with what its read callback (on its first chunk) and its closed
+    // callback do; either may be empty. Returns its index, or -1 when it did not open.
+    int Add(void* handle, std::function<void()> onRead, std::function<void()> onClosed) {
+        if (!handle) return -1;
+        parties.emplace_back();
+        Party& p = parties.back();
+        p.handle = handle;
+        p.identity = new Data;
+        p.data = p.identity;
+        p.onRead = std::move(onRead);
+        p.onClosed = std::move(onClosed);
+        WyPort_SetReadCallback(handle, &Crossing::OnRead, p.identity);
+        WyPort_SetClosedCallback(handle, &Crossing::OnClosed, p.identity);
+        return static_cast<int>(parties.size()) - 1;
+    }
+
+    // Closes handle target; caller is the handle whose callback makes the call, -1 for an
+    // owner's thread.
+    void Close(int target, int caller) {
+        Party& p = parties[static_cast<std::size_t>(target)];
+        WyPort_Close(p.handle);
+        const int others = p.running.load() - (caller == target ? 1 : 0);
+        if (others > 0) {
+            early.fetch_add(1);
+            return;
+        }
+        if (caller == target) return;  // its own callback goes on, and its data with it
+        p.waitedFor = true;
+        delete p.data.exchange(nullptr);
+    }
+
+    // Every handle is added: the callbacks may look them up. (The bytes that start them pass
+    // through the kernel, where the thread sanitizer does not see them.)
+    void Start() { started.store(true); }
+
+    bool Entered(int index) const { return parties[static_cast<std::size_t>(index)].entered.load(); }
+    // A pause of up to 3 ms, different in every run.
+    void Pause() {
+        const int n = static_cast<int>(nextPause.fetch_add(1) % pauses.size());
+        std::this_thread::sleep_for(std::chrono::microseconds(pauses[static_cast<std::size_t>(n)]));
+    }
+    // A callback's own work after its close: a few milliseconds.
+    void Work(int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        Pause();
+    }
+
+    // Waits until every handle is gone and no callback runs, then frees the data that a
+    // close which returned early left; 0, or the code of what went wrong.
+    int Settle(int expectedEarly) {
+        if (!WaitUntil([&] { return RegisteredCount() == 0 && !AnyRunning(); }, 5000)) return 3;
+        for (Party& p : parties) delete p.data.exchange(nullptr);
+        if (late.load() != 0) return 4;
+        if (early.load() != expectedEarly) return 10 + early.load();
+        return 0;
+    }
+
+    static Crossing* current;
+
+private:
+    struct Party {
+        void* handle = nullptr;
+        Data* identity = nullptr;  // compared, never read once the data may be gone
+        std::atomic<Data*> data{nullptr};
+        std::function<void()> onRead;
+        std::function<void()> onClosed;
+        std::atomic<int> running{0};
+        std::atomic<bool> entered{false};
+        std::atomic<bool> readStarted{false};
+        std::atomic<bool> waitedFor{false};
+    };
+
+    Party& PartyOf(void* user) {
+        for (Party& p : parties)
+            if (p.identity == user) return p;
+        std::abort();
+    }
+
+    static void Touch(Party& p) {
+        if (Data* d = p.data.load()) ++d->touches;
+    }
+
+    void Run(void* user, bool read) {
+        while (!started.load()) std::this_thread::yield();
+        Party& p = PartyOf(user);
+        p.running.fetch_add(1);
+        if (p.waitedFor.load()) late.fetch_add(1);
+        Touch(p);
+        p.entered = true;
+        const std::function<void()>& body = read ? p.onRead : p.onClosed;
+        if (body && (!read || !p.readStarted.exchange(true))) body();
+        Touch(p);
+        p.running.fetch_sub(1);
+    }
+
+    bool AnyRunning() const {
+        for (const Party& p : parties)
+            if (p.running.load() != 0) return true;
+        return false;
+    }
+
+    static void OnRead(const char*, int, void* user) { current->Run(user, true); }
+    static void OnClosed(void* user) { current->Run(user, false); }
+
+    std::deque<Party> parties;
+    std::atomic<bool> started{false};
+    std::array<int, 32> pauses{};
+    std::atomic<unsigned> nextPause{0};
+    std::atomic<int> early{0};
+    std::atomic<int> late{0};
+};
+
+Crossing* Crossing::current = nullptr;
+
+// A printer line of either kind: a handle on it, and the two things a test does to it.
+class Printer {
+public:
+    explicit Printer(bool tcp) : tcp(tcp) {
+        if (tcp) {
+            listener = std::make_unique<wytest::TcpListener>();
+        } else {
+            line = std::make_unique<wytest::PtyPair>();
+        }
+    }
+    void* Open() {
+        if (!tcp) return OpenLine(*line);
+        void* h = WyPort_OpenTcp("127.0.0.1", listener->Port(), 2000);
+        if (h) connection = listener->Accept();
+        return h;
+    }
+    void Send() {
+        if (tcp) {
+            connection.Send("!");
+        } else {
+            line->Write("!");
+        }
+    }
+    void HangUp() {
+        if (tcp) {
+            connection.Close();
+        } else {
+            line->CloseMaster();
+        }
+    }
+
+private:
+    bool tcp;
+    std::unique_ptr<wytest::PtyPair> line;
+    std::unique_ptr<wytest::TcpListener> listener;
+    wytest::TcpPeer connection;
+};
+
+// Runs owners threads that each close handle target once the handle's callback has begun.
+void OwnersClose(Crossing& c, int target, int owners) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < owners; ++i)
+        threads.emplace_back([&c, target] {
+            WaitUntil([&] { return c.Entered(target); }, 5000);
+            c.Pause();
+            c.Close(target, -1);
+        });
+    for (std::thread& t : threads) t.join();
+}
+
+struct CrossingCase {
+    const char* name;
+    bool tcp;  // the printers' kind where it matters
+    int number;  // owner threads, or the handles of a ring
+    int expectedEarly;
+    // One run: opens the handles, makes the closes cross, and returns c.Settle(...) or the
+    // code of a handle that did not open.
+    int (*run)(Crossing& c, const CrossingCase& self);
+};
+
+// X is closed by its owner, and X's closed callback closes Y while Y's read callback, or
+// Y's closed callback after its printer hung up, closes X.
+int CrossFromClosedCallback(Crossing& c, const CrossingCase& self, bool hangUp) {
+    Printer px(false), py(false);
+    int x = -1;
+    int y = -1;
+    auto closeX = [&] {
+        c.Pause();
+        c.Close(x, y);
+    };
+    x = c.Add(px.Open(), nullptr, [&] {
+        if (hangUp) {
+            py.HangUp();
+        } else {
+            py.Send();
+        }
+        WaitUntil([&] { return c.Entered(y); }, 5000);
+        c.Pause();
+        c.Close(y, x);
+    });
+    y = c.Add(py.Open(), hangUp ? std::function<void()>() : closeX,
+              hangUp ? std::function<void()>(closeX) : nullptr);
+    if (x < 0 || y < 0) return 1;
+    c.Start();
+    c.Close(x, -1);
+    return c.Settle(self.expectedEarly);
+}
+
+// A callback of Y closes Y and goes on working while owners close Y.
+int OwnersMeetOwnClose(Crossing& c, const CrossingCase& self, bool closedCallback) {
+    Printer py(self.tcp);
+    int y = -1;
+    auto own = [&] {
+        c.Pause();
+        c.Close(y, y);
+        c.Work(5);
+    };
+    y = c.Add(py.Open(), closedCallback ? std::function<void()>() : own,
+              closedCallback ? std::function<void()>(own) : nullptr);
+    if (y < 0) return 1;
+    c.Start();
+    if (closedCallback) {
+        py.HangUp();
+    } else {
+        py.Send();
+    }
+    OwnersClose(c, y, self.number);
+    return c.Settle(self.expectedEarly);
+}
+
+// Z's read callback closes X, whose closed callback takes a while, and then Y; Y's read
+// callback closed X meanwhile, so waited for Z's close of X, and then goes on. Nothing waits
+// for Z, so Z's close of Y has to wait for Y's read callback.
+int NoRing(Crossing& c, const CrossingCase& self) {
+    Printer pz(false), px(false), py(false);
+    int z = -1;
+    int x = -1;
+    int y = -1;
+    z = c.Add(pz.Open(), [&] {
+        c.Close(x, z);
+        c.Close(y, z);
+    }, nullptr);
+    x = c.Add(px.Open(), nullptr, [&] { c.Work(20); });
+    y = c.Add(py.Open(), [&] {
+        c.Close(x, y);
+        c.Work(20);
+    }, nullptr);
+    if (z < 0 || x < 0 || y < 0) return 1;
+    c.Start();
+    pz.Send();
+    if (!WaitUntil([&] { return c.Entered(x); }, 5000)) return 2;
+    py.Send();
+    if (!WaitUntil([&] { return c.Entered(y); }, 5000)) return 2;
+    WaitUntil([&] { return RegisteredCount() == 1; }, 5000);
+    c.Close(z, -1);
+    return c.Settle(self.expectedEarly);
+}
+
+// Read callbacks that each close the next handle once all of them have begun.
+int RingOfReadCallbacks(Crossing& c, const CrossingCase& self) {
+    const int n = self.number;
+    std::vector<std::unique_ptr<Printer>> printers;
+    std::vector<int> index(static_cast<std::size_t>(n), -1);
+    for (int i = 0; i < n; ++i) {
+        printers.push_back(std::make_unique<Printer>(false));
+        index[static_cast<std::size_t>(i)] = c.Add(printers.back()->Open(), [&, i] {
+            WaitUntil([&] {
+                for (int k : index)
+                    if (!c.Entered(k)) return false;
+                return true;
+            }, 5000);
+            c.Pause();
+            c.Close(index[static_cast<std::size_t>((i + 1) % n)], index[static_cast<std::size_t>(i)]);
+        }, nullptr);
+        if (index[static_cast<std::size_t>(i)] < 0) return 1;
+    }
+    c.Start();
+    for (auto& p : printers) p->Send();
+    return c.Settle(self.expectedEarly);
+}
+
+const CrossingCase kCrossingCases[] = {
+    {"CrossCloseFromAClosedCallbackMeetsAReadCallback", false, 0, 1,
+     [](Crossing& c, const CrossingCase& s) { return CrossFromClosedCallback(c, s, false); }},
+    {"CrossCloseFromAClosedCallbackMeetsAHangUp", false, 0, 1,
+     [](Crossing& c, const CrossingCase& s) { return CrossFromClosedCallback(c, s, true); }},
+    {"OneOwnerMeetsTheReadCallbacksOwnCloseOnASerialLine", false, 1, 0,
+     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, false); }},
+    {"FourOwnersMeetTheReadCallbacksOwnCloseOnASerialLine", false, 4, 0,
+     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, false); }},
+    {"TwoOwnersMeetTheReadCallbacksOwnCloseOnTcp", true, 2, 0,
+     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, false); }},
+    {"EightOwnersMeetTheReadCallbacksOwnCloseOnTcp", true, 8, 0,
+     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, false); }},
+    {"OneOwnerMeetsTheClosedCallbacksOwnCloseOnASerialLine", false, 1, 0,
+     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, true); }},
+    {"FourOwnersMeetTheClosedCallbacksOwnCloseOnASerialLine", false, 4, 0,
+     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, true); }},
+    {"TwoOwnersMeetTheClosedCallbacksOwnCloseOnTcp", true, 2, 0,
+     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, true); }},
+    {"EightOwnersMeetTheClosedCallbacksOwnCloseOnTcp", true, 8, 0,
+     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, true); }},
+    {"CloseWhoseWaitsFormNoRingWaits", false, 0, 0, &NoRing},
+    {"RingOfTwoReadCallbacks", false, 2, 1, &RingOfReadCallbacks},
+    {"RingOfThreeReadCallbacks", false, 3, 1, &RingOfReadCallbacks},
+    {"RingOfFiveReadCallbacks", false, 5, 1, &RingOfReadCallbacks},
+};
+
+void PrintTo(const CrossingCase& c, std::ostream* os) { *os << c.name; }
+
+class CrossingClosesTest : public ::testing::TestWithParam<CrossingCase> {};
+
+}  // namespace
+
+TEST_P(CrossingClosesTest, NoCloseHangsAndOnlyARingsOneReturnsEarly) {
+    const CrossingCase& c = GetParam();
+    if (c.tcp) WY_REQUIRE_PRIVATE_NETWORK();
+    // Enough runs to catch a fault that shows in one run in ten, within a few seconds.
+    constexpr int kRuns = 40;
+    const std::uint32_t seed = std::random_device{}();
+    int code = RunInChild([&] {
+        for (int run = 0; run < kRuns; ++run) {
+            Crossing crossing(seed + static_cast<std::uint32_t>(run));
+            Crossing::current = &crossing;
+            const int result = c.run(crossing, c);
+            Crossing::current = nullptr;
+            if (result != 0) return result;
+        }
+        return 0;
+    }, 60);
+    EXPECT_EQ(code, 0) << "seed " << seed << "; 1: a handle did not open; 2: a callback never "
+                          "began; 3: a callback never ended or a handle stayed; 4: a callback "
+                          "began after a close of its handle had returned; 1x: x closes "
+                          "returned early; 99: the closes hung";
+}
+
+INSTANTIATE_TEST_SUITE_P(, CrossingClosesTest, ::testing::ValuesIn(kCrossingCases),
+                         [](const ::testing::TestParamInfo<CrossingCase>& info) {
+                             return std::string(info.param.name);
+                         });
