@@ -103,7 +103,7 @@ bool WyThreadIO::OnOwnReader() const { return OnOwnThread() && onReader; }
 
 void WyThreadIO::StopReader() {
     stopFlag.store(1);
-    while (IsReaderRunning() && !readerInCallback.load() && !OnOwnReader()) PollSleep();
+    WyAwait(lives.reader, &readerInCallback);
 }
 
 void WyThreadIO::AwaitReaderLeft() {
@@ -198,7 +198,11 @@ WyRelease WyThreadIO::readThreadFunc() {
                 // Only a callback that is there can keep the reader from the transport
                 // for long; without one, a close waits the moment until the reader leaves.
                 const bool callback = readCallback.IsSet();
-                if (callback) readerInCallback.store(true);
+                if (callback) {
+                    readerInCallback.store(true);
+                    // A stop under way waits for this moment (only then is the lock taken).
+                    if (stopFlag.load()) WyWakeWaiters();
+                }
                 NotifyRead(chunk, n);
                 if (callback) readerInCallback.store(false);
                 StoreInRing(chunk, n, clears);
@@ -206,10 +210,8 @@ WyRelease WyThreadIO::readThreadFunc() {
             if (!IsOpened()) break;
         }
     }
-    WyRelease release = lives.End(lives.reader);
     // Nothing of this object may be touched after this: the destructor may be waiting.
-    readerExited.fetch_add(1);
-    return release;
+    return lives.End(lives.reader, readerExited);
 }
 
 void WyThreadIO::StoreInRing(const char* chunk, int n, std::uint32_t clearsWhenTaken) {
@@ -268,9 +270,7 @@ WyRelease WyThreadIO::closeThreadFunc() {
     std::printf("closeThreadFunc  %p entered:%d\n", static_cast<void*>(this), entered);
     std::fflush(stdout);
     CloseAndNotify();
-    WyRelease release = lives.End(lives.closer);
-    closerExited.fetch_add(1);
-    return release;
+    return lives.End(lives.closer, closerExited);
 }
 
 int WyThreadIO::Read(char* buffer, int length, int timeoutMs) {

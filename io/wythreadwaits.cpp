@@ -55,6 +55,16 @@ public:
         return false;
     }
 
+    static void Unlist(Wait& wait) {
+        for (Wait** link = &waits; *link; link = &(*link)->next) {
+            if (*link == &wait) {
+                *link = wait.next;
+                break;
+            }
+        }
+        wait.listed = false;
+    }
+
     // Ends activity's run: its waits leave the record and their threads wake.
     static void EndLocked(WyActivity& activity) {
         activity.runner.store(0);
@@ -90,16 +100,23 @@ void WyActivity::End() {
     WyWaitRecord::EndLocked(*this);
 }
 
-bool WyAwait(const WyActivity& activity) {
+bool WyAwait(const WyActivity& activity, const std::atomic<bool>* orUntilSet) {
     const std::uint64_t self = WyThreadNumber();
+    auto flagSet = [orUntilSet] { return orUntilSet && orUntilSet->load(); };
     std::unique_lock<std::mutex> lock(WyWaitRecord::mutex);
-    if (activity.runner.load() == 0) return true;
+    if (activity.runner.load() == 0 || flagSet()) return true;
     if (WyWaitRecord::LeadsTo(activity, self)) return false;
     static thread_local WyWaitRecord::Wait own;
     own = WyWaitRecord::Wait{self, &activity, WyWaitRecord::waits, true};
     WyWaitRecord::waits = &own;
-    WyWaitRecord::changed.wait(lock, [&] { return !own.listed; });
+    WyWaitRecord::changed.wait(lock, [&] { return !own.listed || flagSet(); });
+    if (own.listed) WyWaitRecord::Unlist(own);
     return true;
+}
+
+void WyWakeWaiters() {
+    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
+    WyWaitRecord::changed.notify_all();
 }
 
 void WyThreadLives::Begin(WyActivity& life) {
@@ -109,14 +126,15 @@ void WyThreadLives::Begin(WyActivity& life) {
     ++living;
 }
 
-WyRelease WyThreadLives::End(WyActivity& life) {
+WyRelease WyThreadLives::End(WyActivity& life, std::atomic<std::int32_t>& exits) {
     std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
-    WyWaitRecord::EndLocked(life);
     WyRelease release;
     if (--living == 0) {
         release = held;
         held = WyRelease{};
     }
+    WyWaitRecord::EndLocked(life);
+    exits.fetch_add(1);
     return release;
 }
 

@@ -15,8 +15,8 @@
 //
 // A port is destroyed only once its threads have ended (WyThreadLives holds the last
 // reference until then), so a destruction never waits for a callback. The other waits of
-// the port layer (a reader leaving its transport after a stop, a thread being entered) are
-// for a few instructions of a thread that waits for nobody, and poll.
+// the port layer (a new thread being entered, a reader leaving its transport once stopped
+// by a destructor) are for a few instructions of a thread that waits for nobody, and poll.
 #ifndef WY_THREADWAITS_H
 #define WY_THREADWAITS_H
 
@@ -50,13 +50,16 @@ public:
 private:
     friend class WyWaitRecord;
     friend class WyThreadLives;
-    friend bool WyAwait(const WyActivity& activity);
+    friend bool WyAwait(const WyActivity& activity, const std::atomic<bool>* orUntilSet);
     std::atomic<std::uint64_t> runner{0};  // written under the record's lock
 };
 
-// Waits until the run of activity under way, if any, has ended. False at once, having
-// waited for nothing, under the rule above.
-bool WyAwait(const WyActivity& activity);
+// Waits until the run of activity under way, if any, has ended, or, given a flag, until the
+// flag is set: whoever sets it then calls WyWakeWaiters. False at once, having waited for
+// nothing, under the rule above.
+bool WyAwait(const WyActivity& activity, const std::atomic<bool>* orUntilSet = nullptr);
+// Makes the waits look at their flags again.
+void WyWakeWaiters();
 
 // What a destruction leaves with a port's threads: release(arg), run once.
 struct WyRelease {
@@ -77,9 +80,10 @@ public:
 
     // On the thread whose life it is.
     void Begin(WyActivity& life);
-    // Ends that life, and hands back what Hold left when it was the last one: the caller
-    // runs it once it has done with the port, which may be destroyed by it.
-    WyRelease End(WyActivity& life);
+    // Ends that life and counts the thread out in exits, the last it touches of the port (a
+    // wait for the life sees the count), and hands back what Hold left when it was the last
+    // one: the caller runs it once it has done with the port, which may be destroyed by it.
+    WyRelease End(WyActivity& life, std::atomic<std::int32_t>& exits);
     // While a thread lives, keeps release for the end of the last one and returns true;
     // otherwise false, keeping nothing.
     bool Hold(WyRelease release);
