@@ -13,10 +13,11 @@
 // the record never holds a ring: of waits that would form one, exactly one (the one that
 // would close it) is refused, and the others end after it.
 //
-// A port is destroyed only once its threads have ended (WyThreadLives holds the last
-// reference until then), so a destruction never waits for a callback. The other waits of
-// the port layer (a new thread being entered, a reader leaving its transport once stopped
-// by a destructor) are for a few instructions of a thread that waits for nobody, and poll.
+// A handle's port is destroyed only once its threads have ended (WyThreadLives holds the
+// last reference until then), so the destructor's wait for them is over at once and a
+// destruction never waits for a callback. The other waits of the port layer (for a new
+// thread to be entered, for a writer to leave a socket that was shut down under it) are for
+// a few instructions of a thread that waits for nobody, and poll.
 #ifndef WY_THREADWAITS_H
 #define WY_THREADWAITS_H
 
