@@ -567,6 +567,7 @@ void OwnersClose(Crossing& c, int target, int owners) {
 struct CrossingCase {
     const char* name;
     bool tcp;  // the printers' kind where it matters
+    bool closedCallback;  // the closed callback after a hang-up acts, not the read callback
     int number;  // owner threads, or the handles of a ring
     int expectedEarly;
     // One run: opens the handles, makes the closes cross, and returns c.Settle(...) or the
@@ -576,7 +577,8 @@ struct CrossingCase {
 
 // X is closed by its owner, and X's closed callback closes Y while Y's read callback, or
 // Y's closed callback after its printer hung up, closes X.
-int CrossFromClosedCallback(Crossing& c, const CrossingCase& self, bool hangUp) {
+int CrossFromClosedCallback(Crossing& c, const CrossingCase& self) {
+    const bool hangUp = self.closedCallback;
     Printer px(false), py(false);
     int x = -1;
     int y = -1;
@@ -603,7 +605,8 @@ int CrossFromClosedCallback(Crossing& c, const CrossingCase& self, bool hangUp) 
 }
 
 // A callback of Y closes Y and goes on working while owners close Y.
-int OwnersMeetOwnClose(Crossing& c, const CrossingCase& self, bool closedCallback) {
+int OwnersMeetOwnClose(Crossing& c, const CrossingCase& self) {
+    const bool closedCallback = self.closedCallback;
     Printer py(self.tcp);
     int y = -1;
     auto own = [&] {
@@ -676,30 +679,20 @@ int RingOfReadCallbacks(Crossing& c, const CrossingCase& self) {
 }
 
 const CrossingCase kCrossingCases[] = {
-    {"CrossCloseFromAClosedCallbackMeetsAReadCallback", false, 0, 1,
-     [](Crossing& c, const CrossingCase& s) { return CrossFromClosedCallback(c, s, false); }},
-    {"CrossCloseFromAClosedCallbackMeetsAHangUp", false, 0, 1,
-     [](Crossing& c, const CrossingCase& s) { return CrossFromClosedCallback(c, s, true); }},
-    {"OneOwnerMeetsTheReadCallbacksOwnCloseOnASerialLine", false, 1, 0,
-     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, false); }},
-    {"FourOwnersMeetTheReadCallbacksOwnCloseOnASerialLine", false, 4, 0,
-     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, false); }},
-    {"TwoOwnersMeetTheReadCallbacksOwnCloseOnTcp", true, 2, 0,
-     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, false); }},
-    {"EightOwnersMeetTheReadCallbacksOwnCloseOnTcp", true, 8, 0,
-     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, false); }},
-    {"OneOwnerMeetsTheClosedCallbacksOwnCloseOnASerialLine", false, 1, 0,
-     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, true); }},
-    {"FourOwnersMeetTheClosedCallbacksOwnCloseOnASerialLine", false, 4, 0,
-     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, true); }},
-    {"TwoOwnersMeetTheClosedCallbacksOwnCloseOnTcp", true, 2, 0,
-     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, true); }},
-    {"EightOwnersMeetTheClosedCallbacksOwnCloseOnTcp", true, 8, 0,
-     [](Crossing& c, const CrossingCase& s) { return OwnersMeetOwnClose(c, s, true); }},
-    {"CloseWhoseWaitsFormNoRingWaits", false, 0, 0, &NoRing},
-    {"RingOfTwoReadCallbacks", false, 2, 1, &RingOfReadCallbacks},
-    {"RingOfThreeReadCallbacks", false, 3, 1, &RingOfReadCallbacks},
-    {"RingOfFiveReadCallbacks", false, 5, 1, &RingOfReadCallbacks},
+    {"CrossCloseFromAClosedCallbackMeetsAReadCallback", false, false, 0, 1, &CrossFromClosedCallback},
+    {"CrossCloseFromAClosedCallbackMeetsAHangUp", false, true, 0, 1, &CrossFromClosedCallback},
+    {"OneOwnerMeetsTheReadCallbacksOwnCloseOnASerialLine", false, false, 1, 0, &OwnersMeetOwnClose},
+    {"FourOwnersMeetTheReadCallbacksOwnCloseOnASerialLine", false, false, 4, 0, &OwnersMeetOwnClose},
+    {"TwoOwnersMeetTheReadCallbacksOwnCloseOnTcp", true, false, 2, 0, &OwnersMeetOwnClose},
+    {"EightOwnersMeetTheReadCallbacksOwnCloseOnTcp", true, false, 8, 0, &OwnersMeetOwnClose},
+    {"OneOwnerMeetsTheClosedCallbacksOwnCloseOnASerialLine", false, true, 1, 0, &OwnersMeetOwnClose},
+    {"FourOwnersMeetTheClosedCallbacksOwnCloseOnASerialLine", false, true, 4, 0, &OwnersMeetOwnClose},
+    {"TwoOwnersMeetTheClosedCallbacksOwnCloseOnTcp", true, true, 2, 0, &OwnersMeetOwnClose},
+    {"EightOwnersMeetTheClosedCallbacksOwnCloseOnTcp", true, true, 8, 0, &OwnersMeetOwnClose},
+    {"CloseWhoseWaitsFormNoRingWaits", false, false, 0, 0, &NoRing},
+    {"RingOfTwoReadCallbacks", false, false, 2, 1, &RingOfReadCallbacks},
+    {"RingOfThreeReadCallbacks", false, false, 3, 1, &RingOfReadCallbacks},
+    {"RingOfFiveReadCallbacks", false, false, 5, 1, &RingOfReadCallbacks},
 };
 
 void PrintTo(const CrossingCase& c, std::ostream* os) { *os << c.name; }
