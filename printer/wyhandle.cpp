@@ -114,8 +114,8 @@ WyPrinterHandle* WyHandleRegistry::DropLocked(int slot, int references) {
 
 void WyHandleRegistry::ReleaseHeld(void* handle) { Instance().Release(handle); }
 
-// Destruction runs without the lock: the port's destructors may still wait a moment for
-// its threads to count themselves out.
+// Destruction runs without the lock: the ports' destructors call the system (a socket's
+// clean-up, a device's close), which must not hold up the calls on other handles.
 bool WyHandleRegistry::Destroy(WyPrinterHandle* h) {
     if (!h) return false;
     WyPrinterHandle::Destroy(h);
