@@ -46,7 +46,6 @@ public:
     bool TryBegin();
     // Ends the run: every wait for it ends now.
     void End();
-    bool Running() const { return runner.load() != 0; }
 
 private:
     friend class WyWaitRecord;
