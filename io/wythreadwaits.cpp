@@ -24,6 +24,10 @@ void WyServePortOnThisThread(const WyIO* port) { servedPort = port; }
 // The record: one entry per wait in progress, each the waiting thread's own. An entry is
 // listed only while its thread is inside WyAwait, which returns only once the entry is
 // out, so the record never points at a thread that has ended.
+//
+// The record is never destroyed: the process may exit while threads still wait on it or
+// end the activities they wait for, and destroying a condition variable waits until every
+// waiter has left.
 class WyWaitRecord {
 public:
     struct Wait {
@@ -33,11 +37,16 @@ public:
         bool listed;
     };
 
-    static std::mutex mutex;
-    static std::condition_variable changed;
-    static Wait* waits;
+    std::mutex mutex;
+    std::condition_variable changed;
+    Wait* waits = nullptr;
 
-    static const Wait* WaitOf(std::uint64_t thread) {
+    static WyWaitRecord& The() {
+        static WyWaitRecord* const record = new WyWaitRecord;
+        return *record;
+    }
+
+    const Wait* WaitOf(std::uint64_t thread) const {
         for (const Wait* w = waits; w; w = w->next)
             if (w->thread == thread) return w;
         return nullptr;
@@ -45,7 +54,7 @@ public:
 
     // Whether the thread running activity is self, or waits, through the listed waits, for
     // an activity that self runs. Each thread has at most one wait listed.
-    static bool LeadsTo(const WyActivity& activity, std::uint64_t self) {
+    bool LeadsTo(const WyActivity& activity, std::uint64_t self) const {
         for (std::uint64_t t = activity.runner.load(); t != 0;) {
             if (t == self) return true;
             const Wait* w = WaitOf(t);
@@ -55,7 +64,7 @@ public:
         return false;
     }
 
-    static void Unlist(Wait& wait) {
+    void Unlist(Wait& wait) {
         for (Wait** link = &waits; *link; link = &(*link)->next) {
             if (*link == &wait) {
                 *link = wait.next;
@@ -66,7 +75,7 @@ public:
     }
 
     // Ends activity's run: its waits leave the record and their threads wake.
-    static void EndLocked(WyActivity& activity) {
+    void EndLocked(WyActivity& activity) {
         activity.runner.store(0);
         bool woke = false;
         for (Wait** link = &waits; *link;) {
@@ -83,63 +92,63 @@ public:
     }
 };
 
-std::mutex WyWaitRecord::mutex;
-std::condition_variable WyWaitRecord::changed;
-WyWaitRecord::Wait* WyWaitRecord::waits = nullptr;
-
 bool WyActivity::TryBegin() {
     const std::uint64_t self = WyThreadNumber();
-    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
+    std::lock_guard<std::mutex> lock(WyWaitRecord::The().mutex);
     if (runner.load() != 0) return false;
     runner.store(self);
     return true;
 }
 
 void WyActivity::End() {
-    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
-    WyWaitRecord::EndLocked(*this);
+    WyWaitRecord& record = WyWaitRecord::The();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    record.EndLocked(*this);
 }
 
 bool WyAwait(const WyActivity& activity, const std::atomic<bool>* orUntilSet) {
     const std::uint64_t self = WyThreadNumber();
     auto flagSet = [orUntilSet] { return orUntilSet && orUntilSet->load(); };
-    std::unique_lock<std::mutex> lock(WyWaitRecord::mutex);
+    WyWaitRecord& record = WyWaitRecord::The();
+    std::unique_lock<std::mutex> lock(record.mutex);
     if (activity.runner.load() == 0 || flagSet()) return true;
-    if (WyWaitRecord::LeadsTo(activity, self)) return false;
+    if (record.LeadsTo(activity, self)) return false;
     static thread_local WyWaitRecord::Wait own;
-    own = WyWaitRecord::Wait{self, &activity, WyWaitRecord::waits, true};
-    WyWaitRecord::waits = &own;
-    WyWaitRecord::changed.wait(lock, [&] { return !own.listed || flagSet(); });
-    if (own.listed) WyWaitRecord::Unlist(own);
+    own = WyWaitRecord::Wait{self, &activity, record.waits, true};
+    record.waits = &own;
+    record.changed.wait(lock, [&] { return !own.listed || flagSet(); });
+    if (own.listed) record.Unlist(own);
     return true;
 }
 
 void WyWakeWaiters() {
-    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
-    WyWaitRecord::changed.notify_all();
+    WyWaitRecord& record = WyWaitRecord::The();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    record.changed.notify_all();
 }
 
 void WyThreadLives::Begin(WyActivity& life) {
     const std::uint64_t self = WyThreadNumber();
-    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
+    std::lock_guard<std::mutex> lock(WyWaitRecord::The().mutex);
     life.runner.store(self);
     ++living;
 }
 
 WyRelease WyThreadLives::End(WyActivity& life, std::atomic<std::int32_t>& exits) {
-    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
+    WyWaitRecord& record = WyWaitRecord::The();
+    std::lock_guard<std::mutex> lock(record.mutex);
     WyRelease release;
     if (--living == 0) {
         release = held;
         held = WyRelease{};
     }
-    WyWaitRecord::EndLocked(life);
+    record.EndLocked(life);
     exits.fetch_add(1);
     return release;
 }
 
 bool WyThreadLives::Hold(WyRelease release) {
-    std::lock_guard<std::mutex> lock(WyWaitRecord::mutex);
+    std::lock_guard<std::mutex> lock(WyWaitRecord::The().mutex);
     if (living == 0) return false;
     held = release;
     return true;

@@ -16,9 +16,17 @@
 
 namespace {
 
-std::mutex rootsMutex;
-std::string sysfsRoot = "/sys";
-std::string devRoot = "/dev";
+// Never destroyed: the process may exit while another thread enumerates or opens a device.
+struct Roots {
+    std::mutex mutex;
+    std::string sysfs = "/sys";
+    std::string dev = "/dev";
+};
+
+Roots& TheRoots() {
+    static Roots* const roots = new Roots;
+    return *roots;
+}
 
 const char kUsbPrintGuidText[] = "{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
 
@@ -80,25 +88,29 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
 }  // namespace
 
 void WyPlatform_SetSysfsRoot(const char* root) {
-    std::lock_guard<std::mutex> lock(rootsMutex);
-    sysfsRoot = root ? root : "/sys";
+    Roots& roots = TheRoots();
+    std::lock_guard<std::mutex> lock(roots.mutex);
+    roots.sysfs = root ? root : "/sys";
 }
 
 void WyPlatform_SetDevRoot(const char* root) {
-    std::lock_guard<std::mutex> lock(rootsMutex);
-    devRoot = root ? root : "/dev";
+    Roots& roots = TheRoots();
+    std::lock_guard<std::mutex> lock(roots.mutex);
+    roots.dev = root ? root : "/dev";
 }
 
 namespace wyplatform {
 
 std::string SysfsPath(const std::string& relative) {
-    std::lock_guard<std::mutex> lock(rootsMutex);
-    return sysfsRoot + "/" + relative;
+    Roots& roots = TheRoots();
+    std::lock_guard<std::mutex> lock(roots.mutex);
+    return roots.sysfs + "/" + relative;
 }
 
 std::string DevPath(const std::string& relative) {
-    std::lock_guard<std::mutex> lock(rootsMutex);
-    return devRoot + "/" + relative;
+    Roots& roots = TheRoots();
+    std::lock_guard<std::mutex> lock(roots.mutex);
+    return roots.dev + "/" + relative;
 }
 
 std::string ComNode(int n) {

@@ -37,20 +37,13 @@ void WyPrinterHandle::Destroy(WyPrinterHandle* handle) {
 
 // ---------------------------------------------------------------------------------------
 
-namespace {
-WyHandleRegistry registryInstance;
+WyHandleRegistry& WyHandleRegistry::Instance() {
+    static WyHandleRegistry* const registry = new WyHandleRegistry;
+    return *registry;
 }
-
-WyHandleRegistry& WyHandleRegistry::Instance() { return registryInstance; }
 
 WyHandleRegistry::WyHandleRegistry()
     : slots(static_cast<Slot*>(std::calloc(100, sizeof(Slot)))), capacity(100) {}
-
-WyHandleRegistry::~WyHandleRegistry() {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::free(slots);
-    slots = nullptr;
-}
 
 int WyHandleRegistry::Find(void* handle) const {
     if (!handle || !slots) return -1;

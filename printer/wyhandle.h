@@ -80,10 +80,14 @@ struct WyPrinterHandle {
 // The handle values given to callers are serial numbers, not addresses: the memory of a
 // destroyed handle comes back for the next one, and a caller's stale value must not
 // reach it. No value is handed out twice in the life of the process.
+//
+// The one registry lives until the process ends and is never destroyed: the process may
+// exit while other threads are inside flat calls or callbacks, and they go on using it
+// (exit closes and destroys no handle).
 class WyHandleRegistry {
 public:
     WyHandleRegistry();
-    ~WyHandleRegistry();  // frees the slots; handles still registered are left alone
+    ~WyHandleRegistry() = delete;
     WyHandleRegistry(const WyHandleRegistry&) = delete;
     WyHandleRegistry& operator=(const WyHandleRegistry&) = delete;
 
