@@ -34,12 +34,27 @@ public:
         argv.push_back(const_cast<char*>(WY_EXIT_CHILD));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        // The thread sanitizer pauses a second at exit for threads to finish, whatever the
+        // program does; the time measured is the program's own.
+        std::vector<std::string> environment;
+        bool tsanOptions = false;
+        for (char** e = environ; *e; ++e) {
+            environment.emplace_back(*e);
+            if (environment.back().rfind("TSAN_OPTIONS=", 0) == 0) {
+                environment.back() += ":atexit_sleep_ms=0";
+                tsanOptions = true;
+            }
+        }
+        if (!tsanOptions) environment.emplace_back("TSAN_OPTIONS=atexit_sleep_ms=0");
+        std::vector<char*> envp;
+        for (std::string& e : environment) envp.push_back(&e[0]);
+        envp.push_back(nullptr);
         pid = ::fork();
         if (pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
             ::close(out[1]);
-            ::execv(WY_EXIT_CHILD, argv.data());
+            ::execve(WY_EXIT_CHILD, argv.data(), envp.data());
             ::_exit(127);
         }
         ::close(out[1]);
