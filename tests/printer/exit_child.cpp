@@ -3,10 +3,9 @@
 // 127.0.0.1, or a serial device name for the serial case; <file> is where the busy case's
 // file handles write.
 //
-// It prints "open" once its handle is open (the test's printer then acts: sends a byte,
-// hangs up or stays silent, as the case needs), and "main returns" as the last thing
-// before main returns; the test times the exit from there. Any other exit code than 0
-// says what went wrong before that point.
+// It prints kOpenLine once its handle is open (the test's printer then acts: sends a byte,
+// hangs up or stays silent, as the case needs), and kReturnsLine as the last thing before
+// main returns (exit_child.h).
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -14,14 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "exit_child.h"
 #include "wyprinter.h"
 
-namespace {
+using namespace exitchild;
 
-constexpr int kUsage = 2;
-constexpr int kNotOpened = 3;
-constexpr int kNoCallback = 4;
-constexpr int kDidNotWait = 5;
+namespace {
 
 std::atomic<bool> entered{false};
 std::atomic<bool> waitReturned{false};
@@ -92,26 +89,26 @@ int main(int argc, char** argv) {
 
     if (what == "tcp-read-callback" || what == "serial-read-callback") {
         WyPort_SetReadCallback(handle, &SleepingRead, nullptr);
-        Say("open");
+        Say(kOpenLine);
         if (!WaitFor(entered, 10000)) return kNoCallback;
         StartWaiting(&CloseHandle);
     } else if (what == "close-under-way") {
         WyPort_SetClosedCallback(handle, &SleepingClosed, nullptr);
-        Say("open");
+        Say(kOpenLine);
         StartWaiting(&CloseHandle);  // its closed callback sleeps on this thread
         if (!WaitFor(entered, 10000)) return kNoCallback;
         StartWaiting(&CloseHandle);
     } else if (what == "lost-connection") {
         WyPort_SetClosedCallback(handle, &SleepingClosed, nullptr);
-        Say("open");
+        Say(kOpenLine);
         if (!WaitFor(entered, 10000)) return kNoCallback;  // on the port's closing thread
         StartWaiting(&CloseHandle);
     } else if (what == "query") {
-        Say("open");
+        Say(kOpenLine);
         StartWaiting([] { WyPos_QueryPrinterStatus(handle, 60000); });
     } else if (what == "calls-go-on") {
         WyPort_SetReadCallback(handle, &BusyRead, nullptr);
-        Say("open");
+        Say(kOpenLine);
         if (!WaitFor(entered, 10000)) return kNoCallback;
         StartWaiting(&CloseHandle);
     } else {
@@ -121,6 +118,6 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (waitReturned.load()) return kDidNotWait;
     exiting = true;
-    Say("main returns");
+    Say(kReturnsLine);
     return 0;
 }

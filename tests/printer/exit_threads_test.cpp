@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "devicetest.h"
+#include "exit_child.h"
 #include "wypeer.h"
 #include "wytest.h"
 
@@ -117,12 +118,13 @@ private:
 
 std::string Describe(int status) {
     if (WIFEXITED(status)) {
-        switch (WEXITSTATUS(status)) {
-        case 0: return "exit code 0";
-        case 3: return "exit code 3: the handle did not open";
-        case 4: return "exit code 4: the callback never began";
-        case 5: return "exit code 5: the waiting call returned before main did";
-        default: return "exit code " + std::to_string(WEXITSTATUS(status));
+        const int code = WEXITSTATUS(status);
+        std::string text = "exit code " + std::to_string(code);
+        switch (code) {
+        case exitchild::kNotOpened: return text + ": the handle did not open";
+        case exitchild::kNoCallback: return text + ": the callback never began";
+        case exitchild::kDidNotWait: return text + ": the waiting call returned before main did";
+        default: return text;
         }
     }
     if (WIFSIGNALED(status)) return std::string("killed by ") + ::strsignal(WTERMSIG(status));
@@ -169,7 +171,7 @@ TEST_P(ExitWhileInsideTheSdkTest, TheProcessEndsWithinTwoSecondsOfMainReturning)
     const std::string port = c.serial ? line.DeviceName() : std::to_string(listener.Port());
     ExitChild child({c.name, port, dir.File("busy.bin")});
     ASSERT_TRUE(child.Started());
-    ASSERT_TRUE(child.Says("open", 10000)) << "the child did not open its handle";
+    ASSERT_TRUE(child.Says(exitchild::kOpenLine, 10000)) << "the child did not open its handle";
     if (!c.serial) {
         connection = listener.Accept();
         ASSERT_TRUE(connection.Ok());
@@ -184,7 +186,7 @@ TEST_P(ExitWhileInsideTheSdkTest, TheProcessEndsWithinTwoSecondsOfMainReturning)
         connection.Close();
     }
     int status = 0;
-    if (!child.Says("main returns", 10000)) {
+    if (!child.Says(exitchild::kReturnsLine, 10000)) {
         ASSERT_TRUE(child.Ends(10000, status)) << "the child neither got to its end nor ended";
         FAIL() << "the child ended before its main returned: " << Describe(status);
     }
